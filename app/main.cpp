@@ -1,0 +1,14 @@
+// The experiment program: one window, served until it is closed.
+
+#include "window/tform1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    // The first trial runs while the window is built, so both stimuli are drawn before it shows.
+    TForm1 Form1;
+    Form1.show();
+    return application.exec();
+}

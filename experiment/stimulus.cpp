@@ -1,0 +1,39 @@
+#include "stimulus.h"
+
+#include "rounding.h"
+
+#include <algorithm>
+
+namespace {
+// Half of the 400-pixel stimulus, whatever the size of the raster.
+constexpr std::int64_t centre = 200;
+} // namespace
+
+QRgb greyColour(std::int32_t level)
+{
+    const int v = std::clamp(level, 0, 255);
+    return qRgb(v, v, v);
+}
+
+std::int64_t squareOffset(std::int32_t side)
+{
+    return centre - roundHalfToEven(side / 2.0);
+}
+
+void drawSurround(Canvas &canvas, QRgb colour)
+{
+    // Every surround is drawn alike, so that each trial shows exactly the grey levels typed.
+    canvas.Pen.Style = Canvas::PenStyle::Clear;
+    canvas.Brush.Color = colour;
+    canvas.Rectangle(0, 0, canvas.width(), canvas.height());
+}
+
+void drawSquare(Canvas &canvas, std::int32_t side, QRgb colour)
+{
+    if (side <= 0)
+        return;
+    const std::int64_t e = squareOffset(side);
+    canvas.Pen.Style = Canvas::PenStyle::Clear;
+    canvas.Brush.Color = colour;
+    canvas.Rectangle(e, e, e + side, e + side);
+}

@@ -1,0 +1,54 @@
+#include "error_box.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+ErrorBox::Presenter &presenterForTesting()
+{
+    static ErrorBox::Presenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+namespace ErrorBox {
+
+QString boxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+QString applicationTitle(const QString &programFileName)
+{
+    const QString name = programFileName.section(u'.', 0, 0);
+    if (name.isEmpty())
+        return name;
+    return name.front() + name.sliced(1).toLower();
+}
+
+void show(const QString &message)
+{
+    const QString caption =
+        applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    const QString text = boxText(message);
+    if (const Presenter &presenter = presenterForTesting()) {
+        presenter(caption, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+void setPresenterForTesting(Presenter presenter)
+{
+    presenterForTesting() = std::move(presenter);
+}
+
+} // namespace ErrorBox

@@ -1,0 +1,68 @@
+#include "bmp_file.h"
+
+#include "failure.h"
+
+#include <QSaveFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr int fileHeaderSize = 14;
+constexpr int infoHeaderSize = 40;
+constexpr int bytesPerPixel = 3;
+
+[[nodiscard]] qint64 rowSize(int width)
+{
+    return (qint64(width) * bytesPerPixel + 3) / 4 * 4;
+}
+
+template <typename T> void put(QByteArray &bytes, qint64 offset, T value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+} // namespace
+
+QByteArray bmpFileBytes(const QImage &raster)
+{
+    const QImage rgb = raster.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
+    const int height = rgb.height();
+    const qint64 pixelDataOffset = fileHeaderSize + infoHeaderSize;
+    const qint64 pixelDataSize = rowSize(width) * height;
+
+    QByteArray bytes(pixelDataOffset + pixelDataSize, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put<quint32>(bytes, 2, quint32(pixelDataOffset + pixelDataSize));
+    put<quint32>(bytes, 10, quint32(pixelDataOffset));
+    put<quint32>(bytes, 14, infoHeaderSize);
+    put<qint32>(bytes, 18, width);
+    put<qint32>(bytes, 22, height); // positive: bottom row first
+    put<quint16>(bytes, 26, 1);     // planes
+    put<quint16>(bytes, 28, 24);    // bits per pixel
+    put<quint32>(bytes, 34, quint32(pixelDataSize));
+    // Compression, resolution and colour counts stay 0; so do the reserved fields and padding.
+
+    char *out = bytes.data() + pixelDataOffset;
+    for (int y = height - 1; y >= 0; --y, out += rowSize(width)) {
+        const auto *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            out[x * 3 + 0] = char(qBlue(row[x]));
+            out[x * 3 + 1] = char(qGreen(row[x]));
+            out[x * 3 + 2] = char(qRed(row[x]));
+        }
+    }
+    return bytes;
+}
+
+void saveBmpFile(const QImage &raster, const QString &path)
+{
+    const QByteArray bytes = bmpFileBytes(raster);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(QStringLiteral("ファイル %1 を作成できません").arg(path));
+    // QSaveFile drops its new file unless commit() succeeds; commit() flushes it to disk first.
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(QStringLiteral("ストリームへの書き込みエラー"));
+}

@@ -1,0 +1,89 @@
+#include "tform1.h"
+
+#include "error_box.h"
+#include "stimulus_file/default_path.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QStyle>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// Binds a control's event to a handler through the error box, for any signal's arguments.
+template <typename Handler> auto reported(TForm1 *form, Handler handler)
+{
+    return [form, handler](auto &&...) { reportFailures([&] { (form->*handler)(); }); };
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    ui.setupUi(this);
+    applyFontsAndColours();
+    ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui.Edit3->setText(defaultStimulusPath());
+    move(4, 12);
+
+    connect(ui.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui.Button1, &QPushButton::clicked, this, reported(this, &TForm1::Button1Click));
+    connect(ui.Button2, &QPushButton::clicked, this, reported(this, &TForm1::Button2Click));
+    connect(ui.Button3, &QPushButton::clicked, this, reported(this, &TForm1::Button3Click));
+    // The group's click comes only when the selection moves to the other item.
+    for (QRadioButton *item : {ui.RadioGroup1Item0, ui.RadioGroup1Item1}) {
+        connect(item, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                reportFailures([this] { RadioGroup1Click(); });
+        });
+    }
+    ui.SpinEdit1->setChangeHandler([this] { SpinEdit1Change(); });
+
+    reportFailures([this] { FormCreate(); });
+}
+
+void TForm1::FormCreate()
+{
+    Button1Click();
+}
+
+int TForm1::RadioGroup1ItemIndex() const
+{
+    if (ui.RadioGroup1Item0->isChecked())
+        return 0;
+    if (ui.RadioGroup1Item1->isChecked())
+        return 1;
+    return -1;
+}
+
+void TForm1::applyFontsAndColours()
+{
+    // A .ui file can give fonts only in points; this window is laid out in pixels, so the sizes
+    // are set here. "ＭＳ Ｐゴシック" is asked for first; IPAPGothic is drawn to the same metrics.
+    QFont windowFont = font();
+    windowFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    windowFont.setPixelSize(19);
+    setFont(windowFont);
+
+    const auto setOwnFont = [&windowFont](QWidget *control, int pixelSize, QColor colour) {
+        QFont own = windowFont;
+        own.setPixelSize(pixelSize);
+        control->setFont(own);
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::Text, colour);
+        palette.setColor(QPalette::ButtonText, colour);
+        control->setPalette(palette);
+    };
+    const QColor blue(0, 0, 255), red(255, 0, 0), teal(0, 128, 128), black(0, 0, 0);
+    const QColor windowText = palette().color(QPalette::WindowText);
+    setOwnFont(ui.Label7, 24, red);
+    setOwnFont(ui.Label32, 19, teal);
+    setOwnFont(ui.Button1, 27, black);
+    setOwnFont(ui.SpinEdit1, 27, red);
+    setOwnFont(ui.Button3, 11, windowText);
+    for (QWidget *field : {ui.Edit1, ui.Edit4, ui.Edit13, ui.Edit2, ui.Edit5, ui.Edit6})
+        setOwnFont(field, 19, blue);
+}
