@@ -10,5 +10,8 @@ int main(int argc, char *argv[])
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
     TForm1 Form1;
     Form1.show();
+    // Ask for the keyboard at once: without a window manager nobody else would give it, and the
+    // observer's first ↑ must reach the comparison field.
+    Form1.activateWindow();
     return application.exec();
 }

@@ -42,8 +42,7 @@ public:
 
 private:
     // Returns the part of the area inside the raster, empty when there is none.
-    QRect fill(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                             QRgb colour);
+    QRect fill(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, QRgb colour);
 
     QImage &m_raster;
     std::function<void(const QRect &)> m_changed;

@@ -44,7 +44,8 @@ std::optional<std::int32_t> parseDecimal(QStringView text)
     if (text.isEmpty())
         return std::nullopt;
     // The magnitude may reach 2^31 only for a negative number.
-    const std::int64_t limit = std::int64_t(std::numeric_limits<std::int32_t>::max()) + (negative ? 1 : 0);
+    const std::int64_t limit =
+        std::int64_t(std::numeric_limits<std::int32_t>::max()) + (negative ? 1 : 0);
     std::int64_t magnitude = 0;
     for (QChar c : text) {
         const char16_t u = c.unicode();

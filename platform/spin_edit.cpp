@@ -42,8 +42,7 @@ SpinEdit::SpinEdit(QWidget *parent)
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
     for (QToolButton *button : {m_upButton, m_downButton}) {
-        connect(button, &QToolButton::pressed, this,
-                [this] { setFocus(Qt::MouseFocusReason); });
+        connect(button, &QToolButton::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
     }
     connect(m_upButton, &QToolButton::clicked, this, [this] { step(+1); });
     connect(m_downButton, &QToolButton::clicked, this, [this] { step(-1); });
@@ -71,8 +70,9 @@ void SpinEdit::step(int delta)
 {
     reportFailures([&] {
         const std::int64_t next = std::int64_t(value()) + delta;
-        setValue(std::int32_t(std::clamp<std::int64_t>(next, std::numeric_limits<std::int32_t>::min(),
-                                                         std::numeric_limits<std::int32_t>::max())));
+        setValue(
+            std::int32_t(std::clamp<std::int64_t>(next, std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max())));
     });
 }
 
@@ -108,8 +108,8 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
 
     // Editing and navigation keys carry no text or a control character; they pass.
     const QString typed = event->text();
-    const bool isControl = typed.isEmpty() || typed.front().unicode() < 0x20 ||
-                           typed.front().unicode() == 0x7f;
+    const bool isControl =
+        typed.isEmpty() || typed.front().unicode() < 0x20 || typed.front().unicode() == 0x7f;
     if (!isControl && !std::all_of(typed.begin(), typed.end(),
                                    [this](QChar c) { return isAcceptedCharacter(c); })) {
         QApplication::beep();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ make cmake            # the build
+    g++ make cmake clang-format  # the build, and the layout check
     qt6-base-dev              # Qt 6 Widgets and Qt Test, uic and moc
     fonts-ipafont-gothic      # IPAPGothic, the window's Japanese font
     xvfb xauth                # a screen for the program where there is none

@@ -63,7 +63,8 @@ void TestCanvas::coversColumnsX1ToX2MinusOne_data()
     QTest::newRow("one pixel") << I(4) << I(4) << I(5) << I(5) << QRect(4, 4, 1, 1);
     QTest::newRow("empty width") << I(4) << I(4) << I(4) << I(8) << QRect();
     QTest::newRow("reversed corners") << I(8) << I(8) << I(4) << I(4) << QRect();
-    QTest::newRow("overflows every side") << I(-5) << I(-5) << I(30) << I(30) << QRect(0, 0, 20, 10);
+    QTest::newRow("overflows every side")
+        << I(-5) << I(-5) << I(30) << I(30) << QRect(0, 0, 20, 10);
     QTest::newRow("last column and row") << I(19) << I(9) << I(25) << I(25) << QRect(19, 9, 1, 1);
     QTest::newRow("right of the raster") << I(20) << I(0) << I(40) << I(10) << QRect();
     QTest::newRow("above the raster") << I(0) << I(-10) << I(20) << I(0) << QRect();

@@ -37,7 +37,8 @@ void TestErrorBox::appendsAFullStop_data()
     QTest::newRow("ends in a full stop") << QStringLiteral("done.") << QStringLiteral("done.");
     QTest::newRow("ends in a character below the full stop")
         << QStringLiteral("value -") << QStringLiteral("value -");
-    QTest::newRow("ends in an exclamation mark") << QStringLiteral("stop!") << QStringLiteral("stop!");
+    QTest::newRow("ends in an exclamation mark")
+        << QStringLiteral("stop!") << QStringLiteral("stop!");
     QTest::newRow("ends in a slash, just above the full stop")
         << QStringLiteral("/tmp/") << QStringLiteral("/tmp/.");
     QTest::newRow("ends in a digit") << QStringLiteral("12") << QStringLiteral("12.");
@@ -55,12 +56,18 @@ void TestErrorBox::titleIsTheProgramName_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("plain") << "lightness" << "lightness";
-    QTest::newRow("windows program") << "Lightness.exe" << "Lightness";
-    QTest::newRow("upper case") << "LIGHTNESS.EXE" << "Lightness";
-    QTest::newRow("up to the first dot") << "light.test.bin" << "light";
-    QTest::newRow("first character kept") << "lIGHT" << "light";
-    QTest::newRow("Japanese") << "実験プログラム.exe" << "実験プログラム";
+    QTest::newRow("plain") << "lightness"
+                           << "lightness";
+    QTest::newRow("windows program") << "Lightness.exe"
+                                     << "Lightness";
+    QTest::newRow("upper case") << "LIGHTNESS.EXE"
+                                << "Lightness";
+    QTest::newRow("up to the first dot") << "light.test.bin"
+                                         << "light";
+    QTest::newRow("first character kept") << "lIGHT"
+                                          << "light";
+    QTest::newRow("Japanese") << "実験プログラム.exe"
+                              << "実験プログラム";
 }
 
 void TestErrorBox::titleIsTheProgramName()

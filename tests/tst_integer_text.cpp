@@ -93,7 +93,8 @@ void TestIntegerText::refused()
         (void)StrToInt(text);
         QFAIL("StrToInt accepted the text");
     } catch (const Failure &failure) {
-        QCOMPARE(failure.message(), QStringLiteral("'") + text + QStringLiteral("' は整数ではありません"));
+        QCOMPARE(failure.message(),
+                 QStringLiteral("'") + text + QStringLiteral("' は整数ではありません"));
     }
 }
 

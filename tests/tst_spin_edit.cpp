@@ -117,8 +117,8 @@ void TestSpinEdit::writeRunsTheHandlerBeforeReturning()
     m_field->setValue(300);
     order << QStringLiteral("write returned");
 
-    QCOMPARE(order, (QStringList{"enter 300", "enter 255", "leave 255", "leave 255",
-                                 "write returned"}));
+    QCOMPARE(order,
+             (QStringList{"enter 300", "enter 255", "leave 255", "leave 255", "write returned"}));
 }
 
 void TestSpinEdit::handlerFailureOfAWriteReachesTheCaller()
@@ -139,7 +139,8 @@ void TestSpinEdit::arrowKeysStep_data()
     QTest::newRow("down") << "50" << int(Qt::Key_Down) << "49";
     QTest::newRow("up from empty gives 1") << "" << int(Qt::Key_Up) << "1";
     QTest::newRow("down from a lone minus gives -1") << "-" << int(Qt::Key_Down) << "-1";
-    QTest::newRow("up at the 32-bit limit stays") << "2147483647" << int(Qt::Key_Up) << "2147483647";
+    QTest::newRow("up at the 32-bit limit stays")
+        << "2147483647" << int(Qt::Key_Up) << "2147483647";
 }
 
 void TestSpinEdit::arrowKeysStep()
@@ -160,13 +161,20 @@ void TestSpinEdit::keyFilter_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("digits") << "123" << "50123";
-    QTest::newRow("signs") << "+-" << "50+-";
-    QTest::newRow("decimal point") << "." << "50.";
-    QTest::newRow("letters refused") << "abc" << "50";
-    QTest::newRow("blank refused") << " " << "50";
-    QTest::newRow("letters among digits") << "1a2" << "5012";
-    QTest::newRow("full-width digit refused") << "５" << "50";
+    QTest::newRow("digits") << "123"
+                            << "50123";
+    QTest::newRow("signs") << "+-"
+                           << "50+-";
+    QTest::newRow("decimal point") << "."
+                                   << "50.";
+    QTest::newRow("letters refused") << "abc"
+                                     << "50";
+    QTest::newRow("blank refused") << " "
+                                   << "50";
+    QTest::newRow("letters among digits") << "1a2"
+                                          << "5012";
+    QTest::newRow("full-width digit refused") << "５"
+                                              << "50";
 }
 
 void TestSpinEdit::keyFilter()

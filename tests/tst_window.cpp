@@ -48,10 +48,10 @@ QString firstDifference(const QImage &actual, const QImage &expected)
     return {};
 }
 
-#define COMPARE_IMAGE(actual, expected)                                                          \
-    do {                                                                                         \
-        const QString difference = firstDifference((actual), (expected));                       \
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                  \
+#define COMPARE_IMAGE(actual, expected)                                                            \
+    do {                                                                                           \
+        const QString difference = firstDifference((actual), (expected));                          \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
     } while (false)
 
 } // namespace
@@ -194,10 +194,14 @@ void TestWindow::startValuesAreHeldToGreyRange_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("field");
 
-    QTest::newRow("300") << "300" << "255";
-    QTest::newRow("-5") << "-5" << "0";
-    QTest::newRow("leading blank") << " 80" << "80";
-    QTest::newRow("hexadecimal") << "$FF" << "255";
+    QTest::newRow("300") << "300"
+                         << "255";
+    QTest::newRow("-5") << "-5"
+                        << "0";
+    QTest::newRow("leading blank") << " 80"
+                                   << "80";
+    QTest::newRow("hexadecimal") << "$FF"
+                                 << "255";
 }
 
 void TestWindow::startValuesAreHeldToGreyRange()
@@ -278,8 +282,8 @@ void TestWindow::typingRedrawsAfterEveryCharacter_data()
     QTest::newRow("300 ends at 255")
         << "300" << QStringList{"3", "30", "255"} << QList<int>{3, 30, 255};
     QTest::newRow("-5 ends at 0") << "-5" << QStringList{"-", "0"} << QList<int>{0, 0};
-    QTest::newRow("fraction draws black") << "1.5" << QStringList{"1", "1.", "1.5"}
-                                          << QList<int>{1, 0, 0};
+    QTest::newRow("fraction draws black")
+        << "1.5" << QStringList{"1", "1.", "1.5"} << QList<int>{1, 0, 0};
     QTest::newRow("leading plus") << "+9" << QStringList{"+", "+9"} << QList<int>{0, 9};
 }
 
@@ -341,14 +345,28 @@ void TestWindow::unreadableFieldDuringATrial_data()
 
     // The comparison was moved to 120, so the trial's start value rewrites it and redraws the
     // comparison at once, before the test stimulus; that redraw's failure ends the trial.
-    QTest::newRow("ascending start value") << "Edit4" << "120" << "120" << 0 << 0 << false;
-    QTest::newRow("comparison surround") << "Edit6" << "120" << "50" << 0 << 0 << false;
-    QTest::newRow("side") << "Edit1" << "120" << "50" << 0 << 1 << false;
-    QTest::newRow("test surround") << "Edit2" << "120" << "50" << 0 << 2 << true;
-    QTest::newRow("test square") << "Edit5" << "120" << "50" << 1 << 2 << true;
+    QTest::newRow("ascending start value") << "Edit4"
+                                           << "120"
+                                           << "120" << 0 << 0 << false;
+    QTest::newRow("comparison surround") << "Edit6"
+                                         << "120"
+                                         << "50" << 0 << 0 << false;
+    QTest::newRow("side") << "Edit1"
+                          << "120"
+                          << "50" << 0 << 1 << false;
+    QTest::newRow("test surround") << "Edit2"
+                                   << "120"
+                                   << "50" << 0 << 2 << true;
+    QTest::newRow("test square") << "Edit5"
+                                 << "120"
+                                 << "50" << 1 << 2 << true;
     // Already at the start value: nothing is redrawn until the trial's last step.
-    QTest::newRow("comparison surround, value unchanged") << "Edit6" << "50" << "50" << 2 << 0 << false;
-    QTest::newRow("side, value unchanged") << "Edit1" << "50" << "50" << 1 << 0 << false;
+    QTest::newRow("comparison surround, value unchanged") << "Edit6"
+                                                          << "50"
+                                                          << "50" << 2 << 0 << false;
+    QTest::newRow("side, value unchanged") << "Edit1"
+                                           << "50"
+                                           << "50" << 1 << 0 << false;
 }
 
 void TestWindow::unreadableFieldDuringATrial()
@@ -374,7 +392,8 @@ void TestWindow::unreadableFieldDuringATrial()
 
     QCOMPARE(m_errors, QStringList{QStringLiteral("'abc' は整数ではありません.")});
     QCOMPARE(m_form->ui.SpinEdit1->text(), comparisonAfter);
-    const QImage testExpected[] = {testBefore, expectedStimulus(80, 0, 0, -1), defaultSquare(80, 90)};
+    const QImage testExpected[] = {testBefore, expectedStimulus(80, 0, 0, -1),
+                                   defaultSquare(80, 90)};
     COMPARE_IMAGE(testImage(), testExpected[testDrawn]);
     const QImage comparisonExpected[] = {comparisonBeforeImage, expectedStimulus(200, 0, 0, -1),
                                          defaultSquare(200, 50)};
@@ -430,7 +449,8 @@ void TestWindow::badTextInAnyField_data()
             QTest::newRow(qPrintable(name)) << QString::fromLatin1(field) << text;
         }
     }
-    QTest::newRow("Edit13 in descending order") << "Edit13" << "x";
+    QTest::newRow("Edit13 in descending order") << "Edit13"
+                                                << "x";
 }
 
 void TestWindow::badTextInAnyField()
@@ -474,11 +494,11 @@ void TestWindow::enterStartsATrialOnlyOnTheTrialButton()
 
 void TestWindow::tabOrder()
 {
-    const QList<QWidget *> order{m_form->ui.BitBtn1, m_form->ui.Button1, m_form->ui.Edit1,
-                                 m_form->ui.SpinEdit1, m_form->ui.Button3, m_form->ui.Edit3,
-                                 m_form->ui.Edit4, m_form->ui.Edit13, m_form->ui.Edit2,
-                                 m_form->ui.Edit5, m_form->ui.Edit6, m_form->ui.RadioGroup1Item0,
-                                 m_form->ui.BitBtn1};
+    const QList<QWidget *> order{
+        m_form->ui.BitBtn1, m_form->ui.Button1, m_form->ui.Edit1, m_form->ui.SpinEdit1,
+        m_form->ui.Button3, m_form->ui.Edit3,   m_form->ui.Edit4, m_form->ui.Edit13,
+        m_form->ui.Edit2,   m_form->ui.Edit5,   m_form->ui.Edit6, m_form->ui.RadioGroup1Item0,
+        m_form->ui.BitBtn1};
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_form->ui.BitBtn1->setFocus(Qt::OtherFocusReason);

@@ -24,6 +24,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     ui.setupUi(this);
     applyFontsAndColours();
+    // Labels size themselves to their text in their font, growing from their top-left corner.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->resize(label->sizeHint());
     ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui.Edit3->setText(defaultStimulusPath());
     move(4, 12);
