@@ -3,9 +3,12 @@
 
 #include "error_box.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -21,6 +24,7 @@ private slots:
     void reportsEachKindOfFailureOnce_data();
     void reportsEachKindOfFailureOnce();
     void reportsNothingWhenTheHandlerSucceeds();
+    void showsAModalStopBoxWithOneOkButton();
     void cleanup() { ErrorBox::setPresenterForTesting({}); }
 };
 
@@ -123,5 +127,33 @@ void TestErrorBox::reportsNothingWhenTheHandlerSucceeds()
     QCOMPARE(shown, 0);
 }
 
-QTEST_GUILESS_MAIN(TestErrorBox)
+void TestErrorBox::showsAModalStopBoxWithOneOkButton()
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    bool modal = false;
+    // The box runs its own event loop; look at it from inside that loop, then press OK.
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        modal = box->isModal();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+
+    ErrorBox::show(QStringLiteral("'x' は整数ではありません"));
+
+    QCOMPARE(title, ErrorBox::applicationTitle(QStringLiteral("tst_error_box")));
+    QCOMPARE(text, QStringLiteral("'x' は整数ではありません."));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(modal);
+    QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+}
+
+QTEST_MAIN(TestErrorBox)
 #include "tst_error_box.moc"
