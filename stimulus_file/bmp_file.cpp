@@ -60,7 +60,8 @@ void saveBmpFile(const QImage &raster, const QString &path)
 {
     const QByteArray bytes = bmpFileBytes(raster);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // QSaveFile would take an empty name for a file in the current folder.
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
         throw Failure(QStringLiteral("ファイル %1 を作成できません").arg(path));
     // QSaveFile drops its new file unless commit() succeeds; commit() flushes it to disk first.
     if (file.write(bytes) != bytes.size() || !file.commit())

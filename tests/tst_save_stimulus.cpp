@@ -1,0 +1,221 @@
+// Saving the test stimulus through the window's small button: the file on disk, where the focus
+// goes, and what every failure leaves behind (nothing new, and an earlier file as it was).
+//
+// Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem for the
+// disk-full and no-right-to-write cases.
+
+#include "error_box.h"
+#include "tform1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray earlierPicture("earlier picture");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+class TestSaveStimulus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void savesTheFirstTrialByteExact();
+    void focusMovesToTheTrialButton();
+    void savingTwiceReplaces();
+    void pathIsTakenAsTyped_data();
+    void pathIsTakenAsTyped();
+    void failureLeavesEverythingAsItWas_data();
+    void failureLeavesEverythingAsItWas();
+
+private:
+    void save(const QString &path)
+    {
+        m_form->ui.Edit3->setText(path);
+        QTest::mouseClick(m_form->ui.Button3, Qt::LeftButton);
+    }
+
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QStringList m_errors;
+};
+
+void TestSaveStimulus::init()
+{
+    m_errors.clear();
+    ErrorBox::setPresenterForTesting(
+        [this](const QString &, const QString &text) { m_errors << text; });
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TestSaveStimulus::cleanup()
+{
+    m_form.reset();
+    m_folder.reset();
+    ErrorBox::setPresenterForTesting({});
+}
+
+void TestSaveStimulus::savesTheFirstTrialByteExact()
+{
+    const QString path = m_folder->filePath(QStringLiteral("stimulus.bmp"));
+    save(path);
+    QVERIFY(m_errors.isEmpty());
+
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes.size(), 480054);
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 10), quint32(54));
+    QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 22), 400);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
+    // A grey-140 square with corners (170, 170) and (230, 230) on grey 50, bottom row first.
+    for (int row = 0; row < 400; ++row) {
+        const int y = 399 - row;
+        for (int x = 0; x < 400; ++x) {
+            const bool inSquare = x >= 170 && x < 230 && y >= 170 && y < 230;
+            const char grey = char(inSquare ? 140 : 50);
+            const char *pixel = bytes.constData() + 54 + row * 1200 + x * 3;
+            if (pixel[0] != grey || pixel[1] != grey || pixel[2] != grey)
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) wrong").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(entries(m_folder->path()), QStringList{QStringLiteral("stimulus.bmp")});
+}
+
+void TestSaveStimulus::focusMovesToTheTrialButton()
+{
+    QTest::keyClicks(m_form->ui.SpinEdit1, QStringLiteral("120"));
+    save(m_folder->filePath(QStringLiteral("stimulus.bmp")));
+    QCOMPARE(QApplication::focusWidget(), m_form->ui.Button1);
+
+    // Enter now starts the next trial, which hands the keyboard back to the observer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+    QCOMPARE(QApplication::focusWidget(), m_form->ui.SpinEdit1);
+}
+
+void TestSaveStimulus::savingTwiceReplaces()
+{
+    const QString path = m_folder->filePath(QStringLiteral("stimulus.bmp"));
+    save(path);
+    m_form->ui.Edit5->setText(QStringLiteral("200"));
+    QTest::mouseClick(m_form->ui.Button1, Qt::LeftButton);
+    save(path);
+
+    QVERIFY(m_errors.isEmpty());
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes.size(), 480054);
+    const int centre = 54 + (399 - 200) * 1200 + 200 * 3;
+    QCOMPARE(quint8(bytes.at(centre)), quint8(200));
+    QCOMPARE(entries(m_folder->path()), QStringList{QStringLiteral("stimulus.bmp")});
+}
+
+void TestSaveStimulus::pathIsTakenAsTyped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("another format's extension") << "stimulus.png";
+    QTest::newRow("no extension") << "stimulus";
+    QTest::newRow("leading and trailing blanks kept") << " stimulus.bmp ";
+    QTest::newRow("Japanese name") << "刺激.bmp";
+}
+
+void TestSaveStimulus::pathIsTakenAsTyped()
+{
+    QFETCH(QString, name);
+    save(m_folder->filePath(name));
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(entries(m_folder->path()), QStringList{name});
+    const QByteArray bytes = readFile(m_folder->filePath(name));
+    QCOMPARE(bytes.size(), 480054);
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+}
+
+void TestSaveStimulus::failureLeavesEverythingAsItWas_data()
+{
+    QTest::addColumn<QString>("folder"); // "" for the test's own folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<QString>("message"); // %1: the path
+
+    const QString cannotCreate = QStringLiteral("ファイル %1 を作成できません.");
+    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    const QString readOnly = qEnvironmentVariable("LIGHTNESS_READONLY_DIR");
+
+    QTest::newRow("no such folder") << ""
+                                    << "missing/stimulus.bmp" << false << cannotCreate;
+    QTest::newRow("empty path") << "-"
+                                << "" << false << cannotCreate;
+    QTest::newRow("a folder") << ""
+                              << "sub" << false << cannotCreate;
+    QTest::newRow("file without the right to write") << ""
+                                                     << "locked.bmp" << true << cannotCreate;
+    QTest::newRow("read-only filesystem") << readOnly << "stimulus.bmp" << true << cannotCreate;
+    QTest::newRow("disk full") << tiny << "stimulus.bmp" << true
+                               << QStringLiteral("ストリームへの書き込みエラー.");
+}
+
+void TestSaveStimulus::failureLeavesEverythingAsItWas()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, earlierFile);
+    QFETCH(QString, message);
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    if ((tag == QStringLiteral("read-only filesystem") || tag == QStringLiteral("disk full")) &&
+        folder.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides");
+    if (folder.isEmpty()) {
+        folder = m_folder->path();
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+        if (tag == QStringLiteral("file without the right to write")) {
+            if (geteuid() == 0)
+                QSKIP("root may write any file");
+            QFile locked(QDir(folder).filePath(name));
+            QVERIFY(locked.open(QIODevice::WriteOnly));
+            locked.write(earlierPicture);
+            locked.close();
+            QVERIFY(locked.setPermissions(QFileDevice::ReadOwner));
+        }
+    }
+    const QString path = folder == QStringLiteral("-") ? QString() : QDir(folder).filePath(name);
+    const QStringList before = folder == QStringLiteral("-") ? QStringList() : entries(folder);
+    m_form->ui.Edit3->setFocus();
+
+    save(path);
+
+    QCOMPARE(m_errors, QStringList{message.arg(path)});
+    if (folder != QStringLiteral("-"))
+        QCOMPARE(entries(folder), before); // nothing half written, no file of the save's own
+    if (earlierFile)
+        QCOMPARE(readFile(path), earlierPicture);
+    // The click gave the button the focus; the save did not go on to hand it to "次の試行".
+    QCOMPARE(QApplication::focusWidget(), m_form->ui.Button3);
+}
+
+QTEST_MAIN(TestSaveStimulus)
+#include "tst_save_stimulus.moc"
