@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev              # Qt 6 Widgets and Qt Test, uic and moc
     fonts-ipafont-gothic      # IPAPGothic, the window's Japanese font
     xvfb xauth                # a screen for the program where there is none
+    libx11-dev libxtst-dev    # the end-to-end tests: real input (XTest), the screen read back
 )
 
 missing=()

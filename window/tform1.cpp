@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleFactory>
 
 #include <initializer_list>
 #include <utility>
@@ -29,6 +30,13 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
         label->resize(label->sizeHint());
     ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui.Edit3->setText(defaultStimulusPath());
+    ui.Edit3->home(false); // show a path from its beginning, like every other field
+    // The order group's caption sits on its frame, as in the classic group control, which leaves
+    // its two rows the height the window was laid out for.
+    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+        classic->setParent(this);
+        ui.RadioGroup1->setStyle(classic);
+    }
     move(4, 12);
 
     connect(ui.BitBtn1, &QPushButton::clicked, this, &QWidget::close);

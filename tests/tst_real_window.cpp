@@ -1,0 +1,186 @@
+// The built program on a real X screen (Xvfb): started as a user starts it, driven by real key
+// presses and clicks, and checked by reading the screen's pixels.
+
+#include "x_session.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Client-area positions of the controls, from the window definition.
+constexpr QPoint testImage(88, 56);
+constexpr QPoint comparisonImage(512, 56);
+constexpr QPoint squareCentre(200, 200);
+constexpr QPoint trialButton(848 + 76, 580 + 20);
+constexpr QPoint saveButton(816 + 12, 592 + 12);
+constexpr QPoint comparisonField(524 + 20, 600 + 18);
+constexpr QPoint testSquareField(260 + 20, 596 + 13);
+constexpr QPoint comparisonSurroundField(528 + 20, 568 + 13);
+constexpr QPoint descendingItem(660 + 8 + 20, 560 + 38 + 9);
+constexpr QPoint ascendingItem(660 + 8 + 20, 560 + 20 + 9);
+
+QImage expectedStimulus(int surroundGrey, int squareGrey)
+{
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(qRgb(surroundGrey, surroundGrey, surroundGrey));
+    for (int y = 170; y < 230; ++y)
+        for (int x = 170; x < 230; ++x)
+            image.setPixel(x, y, qRgb(squareGrey, squareGrey, squareGrey));
+    return image;
+}
+
+} // namespace
+
+class TestRealWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstTrialIsOnScreenExactly();
+    void arrowKeysFromTheStart();
+    void typingReplacesTheSelectedValue();
+    void presentationOrderByMouse();
+    void liveSurroundChangeThenUp();
+    void unreadableFieldShowsAnErrorBox();
+    void saveThenEnterStartsTheNextTrial();
+    void altCEndsTheProgram();
+
+private:
+    [[nodiscard]] QPoint at(QPoint client) const { return m_origin + client; }
+    [[nodiscard]] int comparisonSquare() { return m_x->grey(at(comparisonImage + squareCentre)); }
+    [[nodiscard]] int testSquare() { return m_x->grey(at(testImage + squareCentre)); }
+    [[nodiscard]] bool comparisonShows(int grey)
+    {
+        return pollUntil([&] { return comparisonSquare() == grey; });
+    }
+    void replaceFieldText(QPoint field, const QString &text)
+    {
+        m_x->click(at(field));
+        m_x->pressKey("a", "Control_L");
+        m_x->typeText(text);
+    }
+
+    std::unique_ptr<XSession> m_x;
+    QPoint m_origin;
+};
+
+void TestRealWindow::init()
+{
+    m_x = std::make_unique<XSession>();
+    QVERIFY2(m_x->ok(), qPrintable(m_x->error()));
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    // The window is mapped before Qt paints it: wait for the first trial's pixels.
+    QVERIFY(pollUntil([&] { return testSquare() == 140 && comparisonSquare() == 50; }));
+}
+
+void TestRealWindow::cleanup()
+{
+    m_x.reset();
+}
+
+void TestRealWindow::firstTrialIsOnScreenExactly()
+{
+    const QImage test = m_x->grab(QRect(at(testImage), QSize(400, 400)));
+    const QImage comparison = m_x->grab(QRect(at(comparisonImage), QSize(400, 400)));
+    // Edges of the square and the pixels just outside them, named for a readable failure.
+    for (const int edge : {169, 170, 229, 230}) {
+        const bool inside = edge == 170 || edge == 229;
+        QCOMPARE(qRed(test.pixel(edge, 200)), inside ? 140 : 50);
+        QCOMPARE(qRed(test.pixel(200, edge)), inside ? 140 : 50);
+        QCOMPARE(qRed(comparison.pixel(edge, 200)), inside ? 50 : 255);
+        QCOMPARE(qRed(comparison.pixel(200, edge)), inside ? 50 : 255);
+    }
+    QCOMPARE(test, expectedStimulus(50, 140));
+    QCOMPARE(comparison, expectedStimulus(255, 50));
+}
+
+void TestRealWindow::arrowKeysFromTheStart()
+{
+    // No click first: the comparison field has the keyboard from the start.
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    m_x->pressKey("Down");
+    m_x->pressKey("Down");
+    QVERIFY(comparisonShows(49));
+    QCOMPARE(testSquare(), 140);
+}
+
+void TestRealWindow::typingReplacesTheSelectedValue()
+{
+    m_x->typeText(QStringLiteral("3"));
+    QVERIFY(comparisonShows(3));
+    m_x->typeText(QStringLiteral("0"));
+    QVERIFY(comparisonShows(30));
+    m_x->typeText(QStringLiteral("0"));
+    QVERIFY(comparisonShows(255));
+}
+
+void TestRealWindow::presentationOrderByMouse()
+{
+    m_x->click(at(descendingItem));
+    QVERIFY(comparisonShows(245));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(246));
+    m_x->click(at(ascendingItem));
+    QVERIFY(comparisonShows(50));
+}
+
+void TestRealWindow::liveSurroundChangeThenUp()
+{
+    replaceFieldText(comparisonSurroundField, QStringLiteral("128"));
+    m_x->click(at(comparisonField));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    const QPoint surround = at(comparisonImage + QPoint(10, 10));
+    QVERIFY(pollUntil([&] { return m_x->grey(surround) == 128; }));
+}
+
+void TestRealWindow::unreadableFieldShowsAnErrorBox()
+{
+    replaceFieldText(testSquareField, QStringLiteral("abc"));
+    m_x->click(at(trialButton));
+    QRect box;
+    QVERIFY(
+        pollUntil([&] { return !(box = m_x->findWindow(QStringLiteral("lightness"))).isNull(); }));
+    // The trial stopped after the surround: no square on the test stimulus.
+    QVERIFY(pollUntil([&] { return testSquare() == 50; }));
+
+    m_x->pressKey("Return");
+    QVERIFY(pollUntil([&] { return m_x->findWindow(QStringLiteral("lightness")).isNull(); }));
+
+    replaceFieldText(testSquareField, QStringLiteral("90"));
+    m_x->click(at(trialButton));
+    QVERIFY(pollUntil([&] { return testSquare() == 90; }));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+}
+
+void TestRealWindow::saveThenEnterStartsTheNextTrial()
+{
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    m_x->click(at(saveButton));
+
+    QFile saved(m_x->homeFolder() + QStringLiteral("/stimulus.bmp"));
+    QVERIFY(pollUntil([&] { return saved.size() == 480054; }));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.read(2), QByteArray("BM"));
+
+    m_x->pressKey("Return");
+    QVERIFY(comparisonShows(50));
+}
+
+void TestRealWindow::altCEndsTheProgram()
+{
+    m_x->pressKey("c", "Alt_L");
+    QCOMPARE(m_x->waitForExit(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRealWindow)
+#include "tst_real_window.moc"

@@ -1,0 +1,214 @@
+#include "x_session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+QString windowTitle(Display *display, Window window)
+{
+    const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    QString title;
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data) {
+        title = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
+    }
+    if (data)
+        XFree(data);
+    return title;
+}
+
+} // namespace
+
+bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+XSession::XSession(int depth)
+{
+    if (!m_home.isValid()) {
+        m_error = QStringLiteral("no temporary home folder");
+        return;
+    }
+    // Xvfb picks a free display itself and writes its number to the descriptor given.
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x1024x%1").arg(depth),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray number;
+    if (!pollUntil(
+            [&] {
+                m_server.waitForReadyRead(50);
+                number += m_server.readAllStandardOutput();
+                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            20000) ||
+        !number.contains('\n')) {
+        m_error = QStringLiteral("Xvfb did not start: ") + m_server.readAllStandardError();
+        return;
+    }
+    const QString displayName = u':' + QString::fromLatin1(number.trimmed());
+    m_display = XOpenDisplay(displayName.toLatin1().constData());
+    if (!m_display) {
+        m_error = QStringLiteral("cannot open display ") + displayName;
+        return;
+    }
+
+    const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), displayName);
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_program.setProcessEnvironment(environment);
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {});
+    if (!m_program.waitForStarted(20000))
+        m_error = QStringLiteral("the program did not start: ") + m_program.errorString();
+}
+
+XSession::~XSession()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.terminate();
+        if (!m_program.waitForFinished(5000))
+            m_program.kill();
+        m_program.waitForFinished(5000);
+    }
+    if (m_display)
+        XCloseDisplay(m_display);
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000))
+        m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
+QRect XSession::findWindow(const QString &title)
+{
+    Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    QRect found;
+    if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count && found.isNull(); ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
+            attributes.map_state != IsViewable || windowTitle(m_display, children[i]) != title)
+            continue;
+        found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool XSession::waitForMainWindow(QPoint *origin, int timeoutMs)
+{
+    QRect window;
+    const bool shown = pollUntil(
+        [&] {
+            window = findWindow(QStringLiteral("明るさの対比実験（調整法）"));
+            return !window.isNull();
+        },
+        timeoutMs);
+    *origin = window.topLeft();
+    return shown;
+}
+
+QImage XSession::grab(const QRect &area)
+{
+    XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
+                              unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage result(area.size(), QImage::Format_RGB32);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        // Widen a channel of fewer than 8 bits to 0-255 the way the display would show it.
+        const unsigned long value = (pixel >> shift) & mask;
+        return mask ? int(value * 255 / mask) : 0;
+    };
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            result.setPixel(x, y,
+                            qRgb(channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                                 channel(pixel, image->blue_mask)));
+        }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+int XSession::grey(QPoint point)
+{
+    const QImage pixel = grab(QRect(point, QSize(1, 1)));
+    if (pixel.isNull())
+        return -1;
+    const QRgb rgb = pixel.pixel(0, 0);
+    return qRed(rgb) == qGreen(rgb) && qGreen(rgb) == qBlue(rgb) ? qRed(rgb) : -1;
+}
+
+void XSession::pressKey(const char *keySymbol, const char *modifierSymbol)
+{
+    const KeyCode modifier =
+        modifierSymbol ? XKeysymToKeycode(m_display, XStringToKeysym(modifierSymbol)) : 0;
+    const KeyCode key = XKeysymToKeycode(m_display, XStringToKeysym(keySymbol));
+    if (modifier)
+        XTestFakeKeyEvent(m_display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    if (modifier)
+        XTestFakeKeyEvent(m_display, modifier, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XSession::typeText(const QString &text)
+{
+    for (QChar c : text) {
+        const QByteArray symbol = c == u'-' ? QByteArray("minus") : QString(c).toLatin1();
+        pressKey(symbol.constData());
+    }
+}
+
+void XSession::click(QPoint point)
+{
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), point.x(), point.y(), CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+int XSession::waitForExit(int timeoutMs)
+{
+    if (!m_program.waitForFinished(timeoutMs))
+        return -1;
+    return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -1;
+}

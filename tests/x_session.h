@@ -1,0 +1,57 @@
+#pragma once
+
+// The built program on an X screen of its own (Xvfb), driven by real input through XTest and read
+// back from the screen with XGetImage, as a person would use it and see it.
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+using Display = struct _XDisplay;
+
+class XSession
+{
+public:
+    // Starts Xvfb with a screen of the given depth and the program with a fresh home folder.
+    // Check ok() and error() before use.
+    explicit XSession(int depth = 24);
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    [[nodiscard]] bool ok() const { return m_error.isEmpty(); }
+    [[nodiscard]] const QString &error() const { return m_error; }
+    [[nodiscard]] QString homeFolder() const { return m_home.path(); }
+
+    // Waits until the experiment window is on screen and returns its client area's top-left
+    // corner on the screen.
+    [[nodiscard]] bool waitForMainWindow(QPoint *origin, int timeoutMs = 20000);
+    // The screen rectangle of the mapped top-level window with this title, if there is one.
+    [[nodiscard]] QRect findWindow(const QString &title);
+
+    [[nodiscard]] QImage grab(const QRect &area);
+    [[nodiscard]] int grey(QPoint point); // the red channel; -1 when the pixel is not grey
+
+    void pressKey(const char *keySymbol, const char *modifierSymbol = nullptr);
+    void typeText(const QString &text); // digits, letters and '-' only
+    void click(QPoint point);
+
+    // The program's exit code once it has ended; -1 if it is still running after the timeout.
+    [[nodiscard]] int waitForExit(int timeoutMs = 10000);
+
+private:
+    QString m_error;
+    QTemporaryDir m_home;
+    QProcess m_server;
+    QProcess m_program;
+    Display *m_display = nullptr;
+};
+
+// Polls until the condition holds or the time runs out; true if it held.
+[[nodiscard]] bool pollUntil(const std::function<bool()> &condition, int timeoutMs = 20000);
