@@ -151,6 +151,8 @@ void TestRealWindow::unreadableFieldShowsAnErrorBox()
     // The trial stopped after the surround: no square on the test stimulus.
     QVERIFY(pollUntil([&] { return testSquare() == 50; }));
 
+    // Shown is not yet focused: a key pressed before the box has the keyboard goes elsewhere.
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(QStringLiteral("lightness")); }));
     m_x->pressKey("Return");
     QVERIFY(pollUntil([&] { return m_x->findWindow(QStringLiteral("lightness")).isNull(); }));
 

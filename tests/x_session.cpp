@@ -4,6 +4,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <cstdio>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,6 +35,13 @@ QString windowTitle(Display *display, Window window)
     return title;
 }
 
+// The server and the program must not outlive the test, however it ends: a left-over program
+// would keep the test runner waiting on its output.
+void dieWithParent()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 } // namespace
 
 bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -51,6 +63,7 @@ XSession::XSession(int depth)
         return;
     }
     // Xvfb picks a free display itself and writes its number to the descriptor given.
+    m_server.setChildProcessModifier(dieWithParent);
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("1280x1024x%1").arg(depth),
@@ -84,7 +97,8 @@ XSession::XSession(int depth)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_program.setProcessEnvironment(environment);
-    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program.setProcessChannelMode(QProcess::MergedChannels);
+    m_program.setChildProcessModifier(dieWithParent);
     m_program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {});
     if (!m_program.waitForStarted(20000))
         m_error = QStringLiteral("the program did not start: ") + m_program.errorString();
@@ -98,12 +112,23 @@ XSession::~XSession()
             m_program.kill();
         m_program.waitForFinished(5000);
     }
+    // What the program printed (Qt's warnings, say) belongs in the test's log.
+    if (const QByteArray output = m_program.readAll(); !output.isEmpty())
+        std::fprintf(stderr, "lightness printed:\n%s\n", output.constData());
     if (m_display)
         XCloseDisplay(m_display);
     m_server.terminate();
     if (!m_server.waitForFinished(5000))
         m_server.kill();
     m_server.waitForFinished(5000);
+}
+
+bool XSession::hasKeyboard(const QString &title)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return focus > PointerRoot && windowTitle(m_display, focus) == title;
 }
 
 QRect XSession::findWindow(const QString &title)
@@ -127,11 +152,12 @@ QRect XSession::findWindow(const QString &title)
 
 bool XSession::waitForMainWindow(QPoint *origin, int timeoutMs)
 {
+    const QString title = QStringLiteral("明るさの対比実験（調整法）");
     QRect window;
     const bool shown = pollUntil(
         [&] {
-            window = findWindow(QStringLiteral("明るさの対比実験（調整法）"));
-            return !window.isNull();
+            window = findWindow(title);
+            return !window.isNull() && hasKeyboard(title);
         },
         timeoutMs);
     *origin = window.topLeft();

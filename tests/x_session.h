@@ -29,11 +29,13 @@ public:
     [[nodiscard]] const QString &error() const { return m_error; }
     [[nodiscard]] QString homeFolder() const { return m_home.path(); }
 
-    // Waits until the experiment window is on screen and returns its client area's top-left
-    // corner on the screen.
+    // Waits until the experiment window is on screen and holds the keyboard, and returns its
+    // client area's top-left corner on the screen.
     [[nodiscard]] bool waitForMainWindow(QPoint *origin, int timeoutMs = 20000);
     // The screen rectangle of the mapped top-level window with this title, if there is one.
     [[nodiscard]] QRect findWindow(const QString &title);
+    // Whether that window holds the keyboard focus.
+    [[nodiscard]] bool hasKeyboard(const QString &title);
 
     [[nodiscard]] QImage grab(const QRect &area);
     [[nodiscard]] int grey(QPoint point); // the red channel; -1 when the pixel is not grey
