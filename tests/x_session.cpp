@@ -42,6 +42,13 @@ void dieWithParent()
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
 
+// Windows come and go between two requests (a box closing, say); Xlib's default handler would end
+// the test for that. A request that failed simply finds nothing.
+int ignoreXErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 } // namespace
 
 bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -81,6 +88,7 @@ XSession::XSession(int depth)
         return;
     }
     const QString displayName = u':' + QString::fromLatin1(number.trimmed());
+    XSetErrorHandler(ignoreXErrors);
     m_display = XOpenDisplay(displayName.toLatin1().constData());
     if (!m_display) {
         m_error = QStringLiteral("cannot open display ") + displayName;
