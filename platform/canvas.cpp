@@ -10,9 +10,26 @@ Canvas::Canvas(QImage &raster, std::function<void(const QRect &)> changed)
 
 void Canvas::Rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
 {
+    const bool plain = Pen.Style == PenStyle::Clear || Pen.Color == Brush.Color;
+    const bool wholeRaster = x1 <= 0 && y1 <= 0 && x2 >= width() && y2 >= height();
+    if (plain && wholeRaster && !m_raster.isNull()) {
+        const QRect changed =
+            m_background == Brush.Color ? m_drawnOnBackground : QRect(m_raster.rect());
+        fill(changed, Brush.Color);
+        m_background = Brush.Color;
+        m_drawnOnBackground = QRect();
+        if (m_changed && !changed.isEmpty())
+            m_changed(changed);
+        return;
+    }
+
     const QRect touched = fill(x1, y1, x2, y2, Brush.Color);
     if (touched.isEmpty())
         return;
+    if (wholeRaster)
+        m_background.reset(); // the outline makes it more than one colour
+    else
+        m_drawnOnBackground |= touched;
     if (Pen.Style == PenStyle::Solid) {
         fill(x1, y1, x2, y1 + 1, Pen.Color);
         fill(x1, y2 - 1, x2, y2, Pen.Color);
@@ -32,9 +49,15 @@ QRect Canvas::fill(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64
     const int bottom = int(std::clamp<std::int64_t>(y2, 0, m_raster.height()));
     if (left >= right || top >= bottom)
         return {};
-    for (int y = top; y < bottom; ++y) {
+    const QRect area(left, top, right - left, bottom - top);
+    fill(area, colour);
+    return area;
+}
+
+void Canvas::fill(const QRect &area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(m_raster.scanLine(y));
-        std::fill(row + left, row + right, colour);
+        std::fill(row + area.left(), row + area.right() + 1, colour);
     }
-    return QRect(left, top, right - left, bottom - top);
 }

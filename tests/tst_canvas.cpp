@@ -45,6 +45,9 @@ private slots:
     void outlineIsClippedLikeTheFill();
     void reportsOnlyTheTouchedPixels();
     void settingsPersistBetweenDrawings();
+    void refillReportsOnlyWhatChanged_data();
+    void refillReportsOnlyWhatChanged();
+    void wholeRasterWithAnOutlineIsNotOneColour();
 };
 
 void TestCanvas::coversColumnsX1ToX2MinusOne_data()
@@ -155,6 +158,65 @@ void TestCanvas::settingsPersistBetweenDrawings()
     QCOMPARE(raster.pixel(10, 5), fillColour);
     QCOMPARE(raster.pixel(11, 6), fillColour);
     QCOMPARE(raster.pixel(0, 0), fillColour);
+}
+
+void TestCanvas::refillReportsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QRgb>("refill");
+    QTest::addColumn<bool>("outlinedSquare");
+    QTest::addColumn<QRect>("reported");
+
+    // A stimulus redraw: the whole raster refilled, then a square on it.
+    QTest::newRow("same surround: the old square only")
+        << qRgb(50, 50, 50) << false << QRect(2, 2, 4, 4);
+    QTest::newRow("new surround: everything") << qRgb(60, 60, 60) << false << QRect(0, 0, 20, 10);
+    QTest::newRow("outlined square, same surround: the old square only")
+        << qRgb(50, 50, 50) << true << QRect(2, 2, 4, 4);
+}
+
+void TestCanvas::refillReportsOnlyWhatChanged()
+{
+    QFETCH(QRgb, refill);
+    QFETCH(bool, outlinedSquare);
+    QFETCH(QRect, reported);
+
+    QImage raster = blankRaster();
+    QList<QRect> changes;
+    Canvas canvas(raster, [&changes](const QRect &area) { changes.append(area); });
+    canvas.Pen.Style = Canvas::PenStyle::Clear;
+    canvas.Brush.Color = qRgb(50, 50, 50);
+    canvas.Rectangle(0, 0, 20, 10);
+    canvas.Brush.Color = fillColour;
+    canvas.Pen.Style = outlinedSquare ? Canvas::PenStyle::Solid : Canvas::PenStyle::Clear;
+    canvas.Rectangle(2, 2, 6, 6);
+    changes.clear();
+
+    canvas.Pen.Style = Canvas::PenStyle::Clear;
+    canvas.Brush.Color = refill;
+    canvas.Rectangle(0, 0, 20, 10);
+
+    QCOMPARE(changes, QList<QRect>{reported});
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x)
+            QCOMPARE(raster.pixel(x, y), refill);
+}
+
+void TestCanvas::wholeRasterWithAnOutlineIsNotOneColour()
+{
+    QImage raster = blankRaster();
+    QList<QRect> changes;
+    Canvas canvas(raster, [&changes](const QRect &area) { changes.append(area); });
+    canvas.Pen.Color = penColour;
+    canvas.Brush.Color = fillColour;
+    canvas.Rectangle(0, 0, 20, 10); // a fill with a black frame
+    changes.clear();
+
+    canvas.Pen.Style = Canvas::PenStyle::Clear;
+    canvas.Rectangle(0, 0, 20, 10); // same fill colour: the frame must go too
+
+    QCOMPARE(changes, QList<QRect>{QRect(0, 0, 20, 10)});
+    QCOMPARE(raster.pixel(0, 0), fillColour);
+    QCOMPARE(raster.pixel(19, 9), fillColour);
 }
 
 QTEST_GUILESS_MAIN(TestCanvas)

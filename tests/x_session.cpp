@@ -49,6 +49,8 @@ int ignoreXErrors(Display *, XErrorEvent *)
     return 0;
 }
 
+const QString mainWindowTitle = QStringLiteral("明るさの対比実験（調整法）");
+
 } // namespace
 
 bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -107,6 +109,7 @@ XSession::XSession(int depth)
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setChildProcessModifier(dieWithParent);
+    m_sinceProgramStart.start();
     m_program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {});
     if (!m_program.waitForStarted(20000))
         m_error = QStringLiteral("the program did not start: ") + m_program.errorString();
@@ -139,7 +142,14 @@ bool XSession::hasKeyboard(const QString &title)
     return focus > PointerRoot && windowTitle(m_display, focus) == title;
 }
 
-QRect XSession::findWindow(const QString &title)
+unsigned long XSession::windowId()
+{
+    unsigned long id = 0;
+    (void)findWindow(mainWindowTitle, &id);
+    return id;
+}
+
+QRect XSession::findWindow(const QString &title, unsigned long *id)
 {
     Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
     unsigned int count = 0;
@@ -152,6 +162,8 @@ QRect XSession::findWindow(const QString &title)
             attributes.map_state != IsViewable || windowTitle(m_display, children[i]) != title)
             continue;
         found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+        if (id)
+            *id = children[i];
     }
     if (children)
         XFree(children);
@@ -160,12 +172,11 @@ QRect XSession::findWindow(const QString &title)
 
 bool XSession::waitForMainWindow(QPoint *origin, int timeoutMs)
 {
-    const QString title = QStringLiteral("明るさの対比実験（調整法）");
     QRect window;
     const bool shown = pollUntil(
         [&] {
-            window = findWindow(title);
-            return !window.isNull() && hasKeyboard(title);
+            window = findWindow(mainWindowTitle);
+            return !window.isNull() && hasKeyboard(mainWindowTitle);
         },
         timeoutMs);
     *origin = window.topLeft();

@@ -3,6 +3,7 @@
 // The built program on an X screen of its own (Xvfb), driven by real input through XTest and read
 // back from the screen with XGetImage, as a person would use it and see it.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
@@ -33,7 +34,7 @@ public:
     // client area's top-left corner on the screen.
     [[nodiscard]] bool waitForMainWindow(QPoint *origin, int timeoutMs = 20000);
     // The screen rectangle of the mapped top-level window with this title, if there is one.
-    [[nodiscard]] QRect findWindow(const QString &title);
+    [[nodiscard]] QRect findWindow(const QString &title, unsigned long *id = nullptr);
     // Whether that window holds the keyboard focus.
     [[nodiscard]] bool hasKeyboard(const QString &title);
 
@@ -47,12 +48,19 @@ public:
     // The program's exit code once it has ended; -1 if it is still running after the timeout.
     [[nodiscard]] int waitForExit(int timeoutMs = 10000);
 
+    // For measurements: the X connection, the program's process and the time since it started.
+    [[nodiscard]] Display *display() const { return m_display; }
+    [[nodiscard]] unsigned long windowId(); // the experiment window's; 0 until it is mapped
+    [[nodiscard]] qint64 programId() const { return m_program.processId(); }
+    [[nodiscard]] qint64 nsSinceProgramStart() const { return m_sinceProgramStart.nsecsElapsed(); }
+
 private:
     QString m_error;
     QTemporaryDir m_home;
     QProcess m_server;
     QProcess m_program;
     Display *m_display = nullptr;
+    QElapsedTimer m_sinceProgramStart;
 };
 
 // Polls until the condition holds or the time runs out; true if it held.

@@ -1,0 +1,232 @@
+// Measures the built program as the observer meets it on an X screen (Xvfb): start-up, the time
+// from a real key press to the changed pixel, a held key, and memory. Prints medians with their
+// spread. A measurement, not a test: it asserts nothing.
+
+#include "x_session.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Client-area positions, from the window definition; the window stands at (4, 12) without a
+// window manager.
+constexpr QPoint comparisonCentre(4 + 512 + 200, 12 + 56 + 200);
+constexpr QRect comparisonSquare(4 + 512 + 170, 12 + 56 + 170, 60, 60);
+
+struct Spread
+{
+    double median, p99, min, max;
+};
+
+Spread spread(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) { return values[size_t(q * double(values.size() - 1) + 0.5)]; };
+    return {at(0.5), at(0.99), values.front(), values.back()};
+}
+
+QTextStream out(stdout);
+
+void print(const char *what, const Spread &s, const char *unit, size_t count)
+{
+    out << qSetFieldWidth(0) << what << ": median " << s.median << ' ' << unit << ", p99 "
+        << s.p99 << ", min " << s.min << ", max " << s.max << " (" << count << " runs)\n";
+    out.flush();
+}
+
+// Peak resident set of a process, in MiB.
+double peakResidentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+KeyCode keycode(Display *display, const char *name)
+{
+    return XKeysymToKeycode(display, XStringToKeysym(name));
+}
+
+void tap(Display *display, KeyCode key)
+{
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+}
+
+bool startSession(XSession &session)
+{
+    QPoint origin;
+    return session.ok() && session.waitForMainWindow(&origin) &&
+           pollUntil([&] { return session.grey(comparisonCentre) == 50; });
+}
+
+void measureStartUp(int runs)
+{
+    std::vector<double> ms;
+    std::vector<double> memory;
+    for (int i = 0; i < runs; ++i) {
+        XSession session;
+        if (!session.ok()) {
+            out << "cannot start: " << session.error() << '\n';
+            return;
+        }
+        // The first trial's comparison square on the screen ends the start-up.
+        if (!pollUntil([&] { return session.grey(comparisonCentre) == 50; }, 30000)) {
+            out << "the comparison square never appeared\n";
+            return;
+        }
+        ms.push_back(double(session.nsSinceProgramStart()) / 1e6);
+        memory.push_back(peakResidentMiB(session.programId()));
+    }
+    print("start-up to the first comparison square", spread(ms), "ms", ms.size());
+    print("peak resident set after start-up", spread(memory), "MiB", memory.size());
+}
+
+void measureKeyToPixel(int presses)
+{
+    XSession session;
+    if (!startSession(session))
+        return;
+    Display *display = session.display();
+    const KeyCode up = keycode(display, "Up"), down = keycode(display, "Down");
+    std::vector<double> us;
+    int value = 50;
+    QElapsedTimer clock;
+    for (int i = 0; i < presses; ++i) {
+        const bool goUp = (i / 100) % 2 == 0; // climb 100, then come back down
+        value += goUp ? 1 : -1;
+        clock.start();
+        XTestFakeKeyEvent(display, goUp ? up : down, True, CurrentTime);
+        XFlush(display);
+        // A tight poll: every XGetImage round trip is part of the figure, nothing else is.
+        while (session.grey(comparisonCentre) != value) {
+            if (clock.elapsed() > 5000) {
+                out << "press " << i << " never reached the screen\n";
+                return;
+            }
+        }
+        us.push_back(double(clock.nsecsElapsed()) / 1e3);
+        XTestFakeKeyEvent(display, goUp ? up : down, False, CurrentTime);
+        XSync(display, False);
+    }
+    print("key press to changed pixel", spread(us), "us", us.size());
+}
+
+void measureHeldKey(int events)
+{
+    XSession session;
+    if (!startSession(session))
+        return;
+    Display *display = session.display();
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        out << "no DAMAGE extension\n";
+        return;
+    }
+    // Every time the program puts pixels on the screen the server reports the area.
+    const Damage damage =
+        XDamageCreate(display, session.windowId(), XDamageReportRawRectangles);
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+
+    // Up and down in runs of 150 from 50, then a last climb to 250: 250 appears only at the end.
+    const KeyCode up = keycode(display, "Up"), down = keycode(display, "Down");
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    for (int cycle = 0; cycle < (events - 200) / 300; ++cycle) {
+        for (int i = 0; i < 150; ++i, ++sent)
+            tap(display, up);
+        for (int i = 0; i < 150; ++i, ++sent)
+            tap(display, down);
+    }
+    while (sent < events) {
+        tap(display, up);
+        ++sent;
+    }
+    XFlush(display);
+    const double sentMs = double(clock.nsecsElapsed()) / 1e6;
+    const bool arrived = pollUntil([&] { return session.grey(comparisonCentre) == 250; }, 60000);
+    const double lastMs = double(clock.nsecsElapsed()) / 1e6;
+
+    int updates = 0;
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == damageEvent + XDamageNotify) {
+            const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
+            // Window coordinates: the window stands at (4, 12).
+            const QRect area(notify.area.x + 4, notify.area.y + 12, notify.area.width,
+                             notify.area.height);
+            static int shown = 0;
+            if (shown++ < 5)
+                out << "damage " << notify.area.x << ',' << notify.area.y << ' ' << notify.area.width << 'x' << notify.area.height << " more " << notify.more << '\n';
+            if (area.intersects(comparisonSquare))
+                ++updates;
+        }
+    }
+    XDamageDestroy(display, damage);
+    out << "held key: " << sent << " events sent in " << sentMs << " ms; last value on screen "
+        << (arrived ? QString::number(lastMs) + QStringLiteral(" ms") : QStringLiteral("never"))
+        << " after the first; the comparison square reached the screen " << updates
+        << " times (" << (updates >= sent ? "every step drawn" : "steps merged") << ")\n";
+    out.flush();
+}
+
+void measureMemoryOverSteps(int steps)
+{
+    XSession session;
+    if (!startSession(session))
+        return;
+    Display *display = session.display();
+    const double before = peakResidentMiB(session.programId());
+    const KeyCode up = keycode(display, "Up"), down = keycode(display, "Down");
+    for (int i = 0; i < steps; ++i) {
+        tap(display, (i / 100) % 2 == 0 ? up : down);
+        if (i % 100 == 99)
+            XSync(display, False);
+    }
+    // Ends where it began: wait until the last step is on screen.
+    XSync(display, False);
+    (void)pollUntil([&] { return session.grey(comparisonCentre) == 50; }, 60000);
+    QThread::msleep(200);
+    const double after = peakResidentMiB(session.programId());
+    out << "peak resident set: " << before << " MiB after start-up, " << after << " MiB after "
+        << steps << " steps (growth " << after - before << " MiB)\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    const bool quick = args.contains(QStringLiteral("--quick"));
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    out.setRealNumberPrecision(2);
+    measureStartUp(quick ? 5 : 20);
+    measureKeyToPixel(quick ? 100 : 500);
+    measureHeldKey(2000);
+    measureMemoryOverSteps(10000);
+    return 0;
+}
