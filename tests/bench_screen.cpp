@@ -40,8 +40,8 @@ QTextStream out(stdout);
 
 void print(const char *what, const Spread &s, const char *unit, size_t count)
 {
-    out << qSetFieldWidth(0) << what << ": median " << s.median << ' ' << unit << ", p99 "
-        << s.p99 << ", min " << s.min << ", max " << s.max << " (" << count << " runs)\n";
+    out << qSetFieldWidth(0) << what << ": median " << s.median << ' ' << unit << ", p99 " << s.p99
+        << ", min " << s.min << ", max " << s.max << " (" << count << " runs)\n";
     out.flush();
 }
 
@@ -139,8 +139,7 @@ void measureHeldKey(int events)
         return;
     }
     // Every time the program puts pixels on the screen the server reports the area.
-    const Damage damage =
-        XDamageCreate(display, session.windowId(), XDamageReportRawRectangles);
+    const Damage damage = XDamageCreate(display, session.windowId(), XDamageReportRawRectangles);
     XSync(display, False);
     while (XPending(display)) {
         XEvent event;
@@ -179,7 +178,9 @@ void measureHeldKey(int events)
                              notify.area.height);
             static int shown = 0;
             if (shown++ < 5)
-                out << "damage " << notify.area.x << ',' << notify.area.y << ' ' << notify.area.width << 'x' << notify.area.height << " more " << notify.more << '\n';
+                out << "damage " << notify.area.x << ',' << notify.area.y << ' '
+                    << notify.area.width << 'x' << notify.area.height << " more " << notify.more
+                    << '\n';
             if (area.intersects(comparisonSquare))
                 ++updates;
         }
@@ -187,8 +188,8 @@ void measureHeldKey(int events)
     XDamageDestroy(display, damage);
     out << "held key: " << sent << " events sent in " << sentMs << " ms; last value on screen "
         << (arrived ? QString::number(lastMs) + QStringLiteral(" ms") : QStringLiteral("never"))
-        << " after the first; the comparison square reached the screen " << updates
-        << " times (" << (updates >= sent ? "every step drawn" : "steps merged") << ")\n";
+        << " after the first; the comparison square reached the screen " << updates << " times ("
+        << (updates >= sent ? "every step drawn" : "steps merged") << ")\n";
     out.flush();
 }
 
