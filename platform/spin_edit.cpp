@@ -3,49 +3,101 @@
 #include "error_box.h"
 #include "integer_text.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QToolButton>
+#include <QPainter>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
+constexpr int borderWidth = 2;
 constexpr int buttonWidth = 15;
 constexpr int repeatDelayMs = 400;
 constexpr int repeatIntervalMs = 100;
 
-QToolButton *makeStepButton(Qt::ArrowType arrow, QWidget *parent)
+// Fills a classic two-pixel bevel around `r`: `outer` and `inner` colour the top and left edges,
+// `outerFar` and `innerFar` the bottom and right ones. Plain fills, so that a field that repaints
+// after every step costs next to nothing.
+void drawBevel(QPainter &painter, const QRect &r, const QColor &outer, const QColor &inner,
+               const QColor &innerFar, const QColor &outerFar)
 {
-    auto *button = new QToolButton(parent);
-    button->setArrowType(arrow);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::ArrowCursor);
-    // QAbstractButton steps on release, then, while held, after the delay and at each interval.
-    button->setAutoRepeat(true);
-    button->setAutoRepeatDelay(repeatDelayMs);
-    button->setAutoRepeatInterval(repeatIntervalMs);
-    return button;
+    painter.fillRect(r.left(), r.top(), r.width() - 1, 1, outer);
+    painter.fillRect(r.left(), r.top(), 1, r.height() - 1, outer);
+    painter.fillRect(r.left() + 1, r.top() + 1, r.width() - 3, 1, inner);
+    painter.fillRect(r.left() + 1, r.top() + 1, 1, r.height() - 3, inner);
+    painter.fillRect(r.left() + 1, r.bottom() - 1, r.width() - 2, 1, innerFar);
+    painter.fillRect(r.right() - 1, r.top() + 1, 1, r.height() - 2, innerFar);
+    painter.fillRect(r.left(), r.bottom(), r.width(), 1, outerFar);
+    painter.fillRect(r.right(), r.top(), 1, r.height(), outerFar);
 }
+
+// One of the field's two small buttons. QAbstractButton steps on release and, while held, after
+// the delay and then at each interval.
+class StepButton : public QAbstractButton
+{
+public:
+    StepButton(Qt::ArrowType arrow, QWidget *parent) : QAbstractButton(parent), m_arrow(arrow)
+    {
+        setObjectName(arrow == Qt::UpArrow ? QStringLiteral("up") : QStringLiteral("down"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setAutoRepeat(true);
+        setAutoRepeatDelay(repeatDelayMs);
+        setAutoRepeatInterval(repeatIntervalMs);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QPalette &colours = palette();
+        painter.fillRect(rect(), colours.color(QPalette::Button));
+        if (isDown())
+            drawBevel(painter, rect(), colours.color(QPalette::Shadow),
+                      colours.color(QPalette::Dark), colours.color(QPalette::Midlight),
+                      colours.color(QPalette::Light));
+        else
+            drawBevel(painter, rect(), colours.color(QPalette::Light),
+                      colours.color(QPalette::Midlight), colours.color(QPalette::Dark),
+                      colours.color(QPalette::Shadow));
+        // A small triangle of 1, 3 and 5 pixels, pointing up or down.
+        const int shift = isDown() ? 1 : 0;
+        const int centreX = width() / 2 + shift;
+        const int top = (height() - 3) / 2 + shift;
+        for (int row = 0; row < 3; ++row) {
+            const int halfWidth = m_arrow == Qt::UpArrow ? row : 2 - row;
+            painter.fillRect(centreX - halfWidth, top + row, 2 * halfWidth + 1, 1, Qt::black);
+        }
+    }
+
+private:
+    Qt::ArrowType m_arrow;
+};
 
 } // namespace
 
 SpinEdit::SpinEdit(QWidget *parent)
-    : QLineEdit(parent), m_upButton(makeStepButton(Qt::UpArrow, this)),
-      m_downButton(makeStepButton(Qt::DownArrow, this))
+    : QLineEdit(parent), m_upButton(new StepButton(Qt::UpArrow, this)),
+      m_downButton(new StepButton(Qt::DownArrow, this))
 {
-    setTextMargins(0, 0, buttonWidth, 0);
-    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The field draws its own plain bevel (see paintEvent).
+    setFrame(false);
+    setTextMargins(borderWidth, borderWidth, borderWidth + buttonWidth, borderWidth);
+    // Only digits and signs are typed here, so no input method is needed. Without one, the
+    // first key press does not have to load the compose table (several milliseconds).
+    setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    for (QToolButton *button : {m_upButton, m_downButton}) {
-        connect(button, &QToolButton::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+    for (QAbstractButton *button : {m_upButton, m_downButton}) {
+        connect(button, &QAbstractButton::pressed, this,
+                [this] { setFocus(Qt::MouseFocusReason); });
     }
-    connect(m_upButton, &QToolButton::clicked, this, [this] { step(+1); });
-    connect(m_downButton, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(m_upButton, &QAbstractButton::clicked, this, [this] { step(+1); });
+    connect(m_downButton, &QAbstractButton::clicked, this, [this] { step(-1); });
     // textEdited covers every change the user makes (typing, deleting, pasting, undo), but not
     // setValue(), which runs the handler itself so that its failures reach the caller.
     connect(this, &QLineEdit::textEdited, this, &SpinEdit::runChangeHandler);
@@ -88,6 +140,20 @@ bool SpinEdit::isAcceptedCharacter(QChar c) const
            locale().decimalPoint().contains(c);
 }
 
+bool SpinEdit::event(QEvent *event)
+{
+    // ↑ and ↓ are ours, never a shortcut: saying so at once spares every step the line edit's
+    // long search through its editing shortcuts.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void SpinEdit::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
@@ -118,20 +184,6 @@ void SpinEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-void SpinEdit::inputMethodEvent(QInputMethodEvent *event)
-{
-    // Text committed by an input method obeys the same rule as typed keys.
-    const QString committed = event->commitString();
-    if (std::all_of(committed.begin(), committed.end(),
-                    [this](QChar c) { return isAcceptedCharacter(c); })) {
-        QLineEdit::inputMethodEvent(event);
-        return;
-    }
-    QApplication::beep();
-    QInputMethodEvent refused(event->preeditString(), event->attributes());
-    QLineEdit::inputMethodEvent(&refused);
-}
-
 void SpinEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
@@ -146,10 +198,21 @@ void SpinEdit::focusInEvent(QFocusEvent *event)
     m_hasHadFocus = true;
 }
 
+void SpinEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event); // frameless: the background and the text
+    QPainter painter(this);
+    const QPalette &colours = palette();
+    drawBevel(painter, rect(), colours.color(QPalette::Dark), colours.color(QPalette::Shadow),
+              colours.color(QPalette::Midlight), colours.color(QPalette::Light));
+}
+
 void SpinEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
-    const int upHeight = height() / 2;
-    m_upButton->setGeometry(width() - buttonWidth, 0, buttonWidth, upHeight);
-    m_downButton->setGeometry(width() - buttonWidth, upHeight, buttonWidth, height() - upHeight);
+    const QRect inside = rect().adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    const int upHeight = inside.height() / 2;
+    m_upButton->setGeometry(inside.right() + 1 - buttonWidth, inside.top(), buttonWidth, upHeight);
+    m_downButton->setGeometry(inside.right() + 1 - buttonWidth, inside.top() + upHeight,
+                              buttonWidth, inside.height() - upHeight);
 }

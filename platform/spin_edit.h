@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-class QToolButton;
+class QAbstractButton;
 
 // A numeric field: a line edit with a pair of small up/down buttons at its right end.
 //
@@ -32,9 +32,10 @@ public:
     void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -42,8 +43,8 @@ private:
     void runChangeHandler();
     [[nodiscard]] bool isAcceptedCharacter(QChar c) const;
 
-    QToolButton *m_upButton;
-    QToolButton *m_downButton;
+    QAbstractButton *m_upButton;
+    QAbstractButton *m_downButton;
     std::function<void()> m_changeHandler;
     bool m_hasHadFocus = false;
 };

@@ -107,6 +107,14 @@ void measureKeyToPixel(int presses)
     std::vector<double> us;
     int value = 50;
     QElapsedTimer clock;
+    // The floor under every figure below: one pixel read back from the server.
+    std::vector<double> readUs;
+    for (int i = 0; i < 200; ++i) {
+        clock.start();
+        (void)session.grey(comparisonCentre);
+        readUs.push_back(double(clock.nsecsElapsed()) / 1e3);
+    }
+    print("one pixel read back (XGetImage round trip)", spread(readUs), "us", readUs.size());
     for (int i = 0; i < presses; ++i) {
         const bool goUp = (i / 100) % 2 == 0; // climb 100, then come back down
         value += goUp ? 1 : -1;

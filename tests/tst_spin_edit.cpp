@@ -4,10 +4,10 @@
 #include "error_box.h"
 #include "spin_edit.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 
 #include <memory>
 
@@ -235,10 +235,9 @@ void TestSpinEdit::focusSelectsTheText()
 
 void TestSpinEdit::buttonsStepOnRelease()
 {
-    auto buttons = m_field->findChildren<QToolButton *>();
-    QCOMPARE(buttons.size(), 2);
-    QToolButton *up = buttons[0]->arrowType() == Qt::UpArrow ? buttons[0] : buttons[1];
-    QToolButton *down = up == buttons[0] ? buttons[1] : buttons[0];
+    auto *up = m_field->findChild<QAbstractButton *>(QStringLiteral("up"));
+    auto *down = m_field->findChild<QAbstractButton *>(QStringLiteral("down"));
+    QVERIFY(up && down);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
@@ -254,8 +253,8 @@ void TestSpinEdit::buttonsStepOnRelease()
 
 void TestSpinEdit::heldButtonRepeats()
 {
-    auto buttons = m_field->findChildren<QToolButton *>();
-    QToolButton *up = buttons[0]->arrowType() == Qt::UpArrow ? buttons[0] : buttons[1];
+    auto *up = m_field->findChild<QAbstractButton *>(QStringLiteral("up"));
+    QVERIFY(up);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 

@@ -3,10 +3,10 @@
 #include "error_box.h"
 #include "stimulus_file/default_path.h"
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <initializer_list>
 #include <utility>
@@ -31,12 +31,6 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui.Edit3->setText(defaultStimulusPath());
     ui.Edit3->home(false); // show a path from its beginning, like every other field
-    // The order group's caption sits on its frame, as in the classic group control, which leaves
-    // its two rows the height the window was laid out for.
-    if (QStyle *classic = QStyleFactory::create(QStringLiteral("Windows"))) {
-        classic->setParent(this);
-        ui.RadioGroup1->setStyle(classic);
-    }
     move(4, 12);
 
     connect(ui.BitBtn1, &QPushButton::clicked, this, &QWidget::close);
@@ -82,10 +76,13 @@ void TForm1::applyFontsAndColours()
         QFont own = windowFont;
         own.setPixelSize(pixelSize);
         control->setFont(own);
+        // Only the role of the control's own text: a field's buttons keep their black arrows.
         QPalette palette = control->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        palette.setColor(QPalette::Text, colour);
-        palette.setColor(QPalette::ButtonText, colour);
+        const QPalette::ColorRole role = qobject_cast<QLineEdit *>(control) ? QPalette::Text
+                                         : qobject_cast<QAbstractButton *>(control)
+                                             ? QPalette::ButtonText
+                                             : QPalette::WindowText;
+        palette.setColor(role, colour);
         control->setPalette(palette);
     };
     const QColor blue(0, 0, 255), red(255, 0, 0), teal(0, 128, 128), black(0, 0, 0);
