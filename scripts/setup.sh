@@ -9,6 +9,7 @@ packages=(
     fonts-ipafont-gothic      # IPAPGothic, the window's Japanese font
     xvfb xauth                # a screen for the program where there is none
     libx11-dev libxtst-dev    # the end-to-end tests: real input (XTest), the screen read back
+    libxdamage-dev libbenchmark-dev  # the benchmarks: screen updates counted, Google Benchmark
 )
 
 missing=()

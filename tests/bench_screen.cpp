@@ -5,9 +5,9 @@
 #include "x_session.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
-#include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -68,6 +68,17 @@ void tap(Display *display, KeyCode key)
     XTestFakeKeyEvent(display, key, False, CurrentTime);
 }
 
+// A tight poll: every XGetImage round trip is part of what is measured, nothing else is.
+bool waitForGrey(XSession &session, int grey, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (session.grey(comparisonCentre) != grey)
+        if (clock.elapsed() > timeoutMs)
+            return false;
+    return true;
+}
+
 bool startSession(XSession &session)
 {
     QPoint origin;
@@ -121,12 +132,9 @@ void measureKeyToPixel(int presses)
         clock.start();
         XTestFakeKeyEvent(display, goUp ? up : down, True, CurrentTime);
         XFlush(display);
-        // A tight poll: every XGetImage round trip is part of the figure, nothing else is.
-        while (session.grey(comparisonCentre) != value) {
-            if (clock.elapsed() > 5000) {
-                out << "press " << i << " never reached the screen\n";
-                return;
-            }
+        if (!waitForGrey(session, value)) {
+            out << "press " << i << " never reached the screen\n";
+            return;
         }
         us.push_back(double(clock.nsecsElapsed()) / 1e3);
         XTestFakeKeyEvent(display, goUp ? up : down, False, CurrentTime);
@@ -209,18 +217,27 @@ void measureMemoryOverSteps(int steps)
     Display *display = session.display();
     const double before = peakResidentMiB(session.programId());
     const KeyCode up = keycode(display, "Up"), down = keycode(display, "Down");
+    // At an observer's pace: each step on the screen before the next, so that the figure shows
+    // what the steps cost and not a queue of unread key events.
+    // Checkpoints tell a one-time cost (glyphs first drawn, caches filled) from growth per step.
+    QStringList checkpoints;
+    int value = 50;
     for (int i = 0; i < steps; ++i) {
-        tap(display, (i / 100) % 2 == 0 ? up : down);
-        if (i % 100 == 99)
-            XSync(display, False);
+        if (i % (steps / 5) == 0)
+            checkpoints << QString::number(peakResidentMiB(session.programId()), 'f', 2);
+        const bool goUp = (i / 100) % 2 == 0;
+        value += goUp ? 1 : -1;
+        tap(display, goUp ? up : down);
+        XFlush(display);
+        if (!waitForGrey(session, value)) {
+            out << "step " << i << " never reached the screen\n";
+            return;
+        }
     }
-    // Ends where it began: wait until the last step is on screen.
-    XSync(display, False);
-    (void)pollUntil([&] { return session.grey(comparisonCentre) == 50; }, 60000);
-    QThread::msleep(200);
     const double after = peakResidentMiB(session.programId());
     out << "peak resident set: " << before << " MiB after start-up, " << after << " MiB after "
-        << steps << " steps (growth " << after - before << " MiB)\n";
+        << steps << " steps (growth " << after - before << " MiB; every " << steps / 5
+        << " steps: " << checkpoints.join(QStringLiteral(", ")) << ")\n";
     out.flush();
 }
 

@@ -1,12 +1,12 @@
 #include "tform1.h"
 
+#include "close_glyph.h"
 #include "error_box.h"
 #include "stimulus_file/default_path.h"
 
 #include <QAbstractButton>
 #include <QFont>
 #include <QPalette>
-#include <QStyle>
 
 #include <initializer_list>
 #include <utility>
@@ -28,7 +28,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     // Labels size themselves to their text in their font, growing from their top-left corner.
     for (QLabel *label : findChildren<QLabel *>())
         label->resize(label->sizeHint());
-    ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui.BitBtn1->setIcon(closeGlyph());
     ui.Edit3->setText(defaultStimulusPath());
     ui.Edit3->home(false); // show a path from its beginning, like every other field
     move(4, 12);
