@@ -88,8 +88,8 @@ SpinEdit::SpinEdit(QWidget *parent)
     // The field draws its own plain bevel (see paintEvent).
     setFrame(false);
     setTextMargins(borderWidth, borderWidth, borderWidth + buttonWidth, borderWidth);
-    // Only digits and signs are typed here, so no input method is needed. Without one, the
-    // first key press does not have to load the compose table (several milliseconds).
+    // Only digits and signs are typed here: no input method composes text into this field, so
+    // what arrives is what the key filter below sees.
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
     for (QAbstractButton *button : {m_upButton, m_downButton}) {

@@ -141,6 +141,8 @@ void measureKeyToPixel(int presses)
         XSync(display, False);
     }
     print("key press to changed pixel", spread(us), "us", us.size());
+    out << "  the slowest was press " << std::max_element(us.begin(), us.end()) - us.begin()
+        << " (0 is the first)\n";
 }
 
 void measureHeldKey(int events)
@@ -192,11 +194,6 @@ void measureHeldKey(int events)
             // Window coordinates: the window stands at (4, 12).
             const QRect area(notify.area.x + 4, notify.area.y + 12, notify.area.width,
                              notify.area.height);
-            static int shown = 0;
-            if (shown++ < 5)
-                out << "damage " << notify.area.x << ',' << notify.area.y << ' '
-                    << notify.area.width << 'x' << notify.area.height << " more " << notify.more
-                    << '\n';
             if (area.intersects(comparisonSquare))
                 ++updates;
         }
