@@ -110,7 +110,9 @@ XSession::XSession(int depth)
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setChildProcessModifier(dieWithParent);
     m_sinceProgramStart.start();
-    m_program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {});
+    // The build's program, unless a test names another copy of it (an installed one, say).
+    m_program.start(qEnvironmentVariable("LIGHTNESS_PROGRAM", QStringLiteral(LIGHTNESS_EXECUTABLE)),
+                    {});
     if (!m_program.waitForStarted(20000))
         m_error = QStringLiteral("the program did not start: ") + m_program.errorString();
 }
