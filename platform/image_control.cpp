@@ -2,6 +2,10 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 ImageControl::ImageControl(QWidget *parent) : QWidget(parent)
 {
@@ -21,13 +25,33 @@ Canvas &ImageControl::canvas()
 
 void ImageControl::paintEvent(QPaintEvent *event)
 {
+    // On a screen scaled for high density every raster pixel becomes the same whole number of
+    // device pixels, copied without smoothing (2 at a scale of 2, 1 at 1.5), centred in the
+    // control. A fractional scale would make raster pixels alternately one and two device pixels
+    // wide, so that squares of the same side at different places could differ in size.
+    const qreal ratio = devicePixelRatioF();
+    const int factor = std::max(1, int(std::floor(ratio + 1e-6)));
     QPainter painter(this);
-    const QRect area = event->rect();
-    const QRect drawn = area.intersected(m_raster.rect());
-    // Outside the raster (before the first drawing, or if the control grows) the control shows
-    // the window's face colour.
-    if (drawn != area)
-        painter.fillRect(area, palette().window());
-    if (!drawn.isEmpty())
-        painter.drawImage(drawn.topLeft(), m_raster, drawn);
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio)); // device pixels
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    const QSize shown = m_raster.size() * factor;
+    const QRect target(
+        QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2),
+        shown);
+
+    const QRect exposed =
+        QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio)
+            .toAlignedRect();
+    // Outside the raster (before the first drawing, or around a raster shown smaller than the
+    // control) the control shows the window's face colour.
+    if (!target.contains(exposed))
+        painter.fillRect(exposed, palette().window());
+    const QRect drawn = exposed.intersected(target);
+    if (drawn.isEmpty())
+        return;
+    const QRect source(
+        QPoint((drawn.left() - target.left()) / factor, (drawn.top() - target.top()) / factor),
+        QPoint((drawn.right() - target.left()) / factor, (drawn.bottom() - target.top()) / factor));
+    painter.drawImage(QRect(target.topLeft() + source.topLeft() * factor, source.size() * factor),
+                      m_raster, source);
 }

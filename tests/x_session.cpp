@@ -65,7 +65,9 @@ bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
-XSession::XSession(int depth)
+XSession::XSession() : XSession(Screen()) {}
+
+XSession::XSession(const Screen &screen)
 {
     if (!m_home.isValid()) {
         m_error = QStringLiteral("no temporary home folder");
@@ -73,10 +75,13 @@ XSession::XSession(int depth)
     }
     // Xvfb picks a free display itself and writes its number to the descriptor given.
     m_server.setChildProcessModifier(dieWithParent);
-    m_server.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1280x1024x%1").arg(depth),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                            QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("%1x%2x%3")
+                                                .arg(screen.size.width())
+                                                .arg(screen.size.height())
+                                                .arg(screen.depth),
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray number;
     if (!pollUntil(
             [&] {
@@ -106,6 +111,8 @@ XSession::XSession(int depth)
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!screen.scaleFactor.isEmpty())
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), screen.scaleFactor);
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setChildProcessModifier(dieWithParent);

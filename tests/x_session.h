@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,9 +20,17 @@ using Display = struct _XDisplay;
 class XSession
 {
 public:
-    // Starts Xvfb with a screen of the given depth and the program with a fresh home folder.
+    struct Screen
+    {
+        int depth = 24;
+        QSize size{1280, 1024};
+        QString scaleFactor; // QT_SCALE_FACTOR for the program; empty: none
+    };
+
+    // Starts Xvfb with such a screen and the program with a fresh home folder.
     // Check ok() and error() before use.
-    explicit XSession(int depth = 24);
+    explicit XSession(const Screen &screen);
+    XSession(); // depth 24, 1280 x 1024, no scaling
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
