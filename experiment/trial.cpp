@@ -5,6 +5,7 @@
 
 #include "parameters.h"
 #include "stimulus.h"
+#include "window/screen_check.h"
 #include "window/tform1.h"
 
 void TForm1::Button1Click()
@@ -26,6 +27,7 @@ void TForm1::Button1Click()
     drawSquare(canvas, side, greyColour(readNumber(*ui.Edit5)));
 
     Button2Click();
+    m_screenCheck->afterTrial();
 }
 
 void TForm1::RadioGroup1Click()

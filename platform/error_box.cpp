@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -41,9 +42,19 @@ void show(const QString &message)
         presenter(caption, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QWidget *window = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, window);
     box.exec();
+    giveKeyboardBack(window);
+}
+
+void giveKeyboardBack(QWidget *window)
+{
+    // A window manager would do this when the box closes; without one the keyboard would be
+    // left with nobody, and the observer's next key lost.
+    // The box must be gone from the screen first: ask at the next turn of the event loop.
+    if (window)
+        QTimer::singleShot(0, window, [window] { window->activateWindow(); });
 }
 
 void setPresenterForTesting(Presenter presenter)

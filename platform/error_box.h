@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <exception>
 #include <functional>
 
@@ -20,6 +22,9 @@ namespace ErrorBox {
 
 // Shows the box and returns when it is dismissed.
 void show(const QString &message);
+
+// Hands the keyboard back to the window a box stood over, once the box is closed.
+void giveKeyboardBack(QWidget *window);
 
 // Tests capture what the box would show instead of showing it; an empty function restores it.
 using Presenter = std::function<void(const QString &caption, const QString &text)>;

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTransform>
 
 #include <algorithm>
@@ -23,21 +24,31 @@ Canvas &ImageControl::canvas()
     return *m_canvas;
 }
 
-void ImageControl::paintEvent(QPaintEvent *event)
+int ImageControl::pixelFactor() const
 {
     // On a screen scaled for high density every raster pixel becomes the same whole number of
     // device pixels, copied without smoothing (2 at a scale of 2, 1 at 1.5), centred in the
     // control. A fractional scale would make raster pixels alternately one and two device pixels
     // wide, so that squares of the same side at different places could differ in size.
-    const qreal ratio = devicePixelRatioF();
-    const int factor = std::max(1, int(std::floor(ratio + 1e-6)));
-    QPainter painter(this);
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio)); // device pixels
-    const QSize device = (QSizeF(size()) * ratio).toSize();
-    const QSize shown = m_raster.size() * factor;
-    const QRect target(
+    return std::max(1, int(std::floor(devicePixelRatioF() + 1e-6)));
+}
+
+QRect ImageControl::shownArea() const
+{
+    const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QSize shown = m_raster.size() * pixelFactor();
+    return QRect(
         QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2),
         shown);
+}
+
+void ImageControl::paintEvent(QPaintEvent *event)
+{
+    const qreal ratio = devicePixelRatioF();
+    const int factor = pixelFactor();
+    const QRect target = shownArea();
+    QPainter painter(this);
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio)); // device pixels
 
     const QRect exposed =
         QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio)
@@ -54,4 +65,29 @@ void ImageControl::paintEvent(QPaintEvent *event)
         QPoint((drawn.right() - target.left()) / factor, (drawn.bottom() - target.top()) / factor));
     painter.drawImage(QRect(target.topLeft() + source.topLeft() * factor, source.size() * factor),
                       m_raster, source);
+}
+
+bool ImageControl::isShownExactly() const
+{
+    QScreen *screen = this->screen();
+    if (!screen || m_raster.isNull() || !isVisible())
+        return true;
+    const QPoint place = mapTo(window(), QPoint(0, 0));
+    const QImage shown =
+        screen->grabWindow(window()->winId(), place.x(), place.y(), width(), height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QRect target = shownArea();
+    if (shown.isNull() || !shown.rect().contains(target))
+        return true; // nothing to compare with
+    const int factor = pixelFactor();
+    for (int y = 0; y < target.height(); ++y) {
+        const auto *onScreen =
+            reinterpret_cast<const QRgb *>(shown.constScanLine(target.top() + y)) + target.left();
+        const auto *drawn = reinterpret_cast<const QRgb *>(m_raster.constScanLine(y / factor));
+        for (int x = 0; x < target.width(); ++x)
+            if ((onScreen[x] & 0xffffff) != (drawn[x / factor] & 0xffffff))
+                return false;
+    }
+    return true;
 }

@@ -19,10 +19,19 @@ public:
     [[nodiscard]] Canvas &canvas();
     [[nodiscard]] const QImage &raster() const { return m_raster; }
 
+    // Reads the control back from the screen: false when any pixel there differs from the
+    // raster (a display of fewer than 8 bits a channel, a colour change, scaling); true, too,
+    // when the platform cannot read its screen back and so cannot tell.
+    [[nodiscard]] bool isShownExactly() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Device pixels per raster pixel, and where the raster stands in device pixels.
+    [[nodiscard]] int pixelFactor() const;
+    [[nodiscard]] QRect shownArea() const;
+
     QImage m_raster;
     std::optional<Canvas> m_canvas;
 };

@@ -155,6 +155,9 @@ void TestRealWindow::unreadableFieldShowsAnErrorBox()
     QVERIFY(pollUntil([&] { return m_x->hasKeyboard(QStringLiteral("lightness")); }));
     m_x->pressKey("Return");
     QVERIFY(pollUntil([&] { return m_x->findWindow(QStringLiteral("lightness")).isNull(); }));
+    // The window has the keyboard back at once, with or without a window manager.
+    QPoint origin;
+    QVERIFY(m_x->waitForMainWindow(&origin));
 
     replaceFieldText(testSquareField, QStringLiteral("90"));
     m_x->click(at(trialButton));

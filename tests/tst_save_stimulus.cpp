@@ -14,11 +14,22 @@
 #include <QtEndian>
 
 #include <memory>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
 const QByteArray earlierPicture("earlier picture");
+
+bool runningAsRoot()
+{
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
 
 QByteArray readFile(const QString &path)
 {
@@ -193,7 +204,7 @@ void TestSaveStimulus::failureLeavesEverythingAsItWas()
         folder = m_folder->path();
         QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
         if (tag == QStringLiteral("file without the right to write")) {
-            if (geteuid() == 0)
+            if (runningAsRoot())
                 QSKIP("root may write any file");
             QFile locked(QDir(folder).filePath(name));
             QVERIFY(locked.open(QIODevice::WriteOnly));

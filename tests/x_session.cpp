@@ -158,6 +158,24 @@ unsigned long XSession::windowId()
     return id;
 }
 
+int XSession::windowCount(const QString &title)
+{
+    Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    int found = 0;
+    if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(m_display, children[i], &attributes) &&
+            attributes.map_state == IsViewable && windowTitle(m_display, children[i]) == title)
+            ++found;
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 QRect XSession::findWindow(const QString &title, unsigned long *id)
 {
     Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
@@ -221,12 +239,15 @@ QImage XSession::grab(const QRect &area)
     return result;
 }
 
+QRgb XSession::pixel(QPoint point)
+{
+    const QImage image = grab(QRect(point, QSize(1, 1)));
+    return image.isNull() ? 0 : image.pixel(0, 0);
+}
+
 int XSession::grey(QPoint point)
 {
-    const QImage pixel = grab(QRect(point, QSize(1, 1)));
-    if (pixel.isNull())
-        return -1;
-    const QRgb rgb = pixel.pixel(0, 0);
+    const QRgb rgb = pixel(point);
     return qRed(rgb) == qGreen(rgb) && qGreen(rgb) == qBlue(rgb) ? qRed(rgb) : -1;
 }
 

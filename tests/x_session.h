@@ -44,11 +44,14 @@ public:
     [[nodiscard]] bool waitForMainWindow(QPoint *origin, int timeoutMs = 20000);
     // The screen rectangle of the mapped top-level window with this title, if there is one.
     [[nodiscard]] QRect findWindow(const QString &title, unsigned long *id = nullptr);
+    // How many mapped top-level windows have this title.
+    [[nodiscard]] int windowCount(const QString &title);
     // Whether that window holds the keyboard focus.
     [[nodiscard]] bool hasKeyboard(const QString &title);
 
     [[nodiscard]] QImage grab(const QRect &area);
     [[nodiscard]] int grey(QPoint point); // the red channel; -1 when the pixel is not grey
+    [[nodiscard]] QRgb pixel(QPoint point);
 
     void pressKey(const char *keySymbol, const char *modifierSymbol = nullptr);
     void typeText(const QString &text); // digits, letters and '-' only

@@ -2,6 +2,7 @@
 
 #include "close_glyph.h"
 #include "error_box.h"
+#include "screen_check.h"
 #include "stimulus_file/default_path.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
         });
     }
     ui.SpinEdit1->setChangeHandler([this] { SpinEdit1Change(); });
+    m_screenCheck = new ScreenCheck({ui.Image1, ui.Image2}, this);
 
     reportFailures([this] { FormCreate(); });
 }

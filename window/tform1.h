@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class ScreenCheck;
+
 // The experiment window. Its controls come from tform1.ui; its handlers are defined beside the
 // part of the program they belong to:
 //   experiment/trial.cpp            Button1Click, RadioGroup1Click
@@ -33,4 +35,6 @@ private:
     // The selected presentation order: 0 ascending, 1 descending, -1 none.
     [[nodiscard]] int RadioGroup1ItemIndex() const;
     void applyFontsAndColours();
+
+    ScreenCheck *m_screenCheck = nullptr;
 };

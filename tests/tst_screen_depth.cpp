@@ -1,0 +1,71 @@
+// What the program says about the screen it draws on (Xvfb): at 8 bits a channel nothing; at
+// depth 16, where grey levels cannot be shown exactly, one message beside the window after the
+// first trial, while the program works as usual and says nothing more.
+
+#include "x_session.h"
+
+#include <QTest>
+
+namespace {
+
+// Client-area positions, from the window definition.
+constexpr QPoint comparisonCentre(512 + 200, 56 + 200);
+constexpr QPoint descendingItem(660 + 8 + 20, 560 + 38 + 9);
+
+// Near a grey level: what a screen of fewer bits makes of it.
+bool near(QRgb pixel, int grey)
+{
+    return std::abs(qRed(pixel) - grey) <= 8 && std::abs(qGreen(pixel) - grey) <= 8 &&
+           std::abs(qBlue(pixel) - grey) <= 8;
+}
+
+} // namespace
+
+class TestScreenDepth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saysSoOnceWhenGreysCannotBeExact_data();
+    void saysSoOnceWhenGreysCannotBeExact();
+};
+
+void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("24 bits: exact, nothing said") << 24 << true;
+    QTest::newRow("16 bits: said once") << 16 << false;
+}
+
+void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, exact);
+    XSession x(XSession::Screen{depth, QSize(1280, 1024), QString()});
+    QVERIFY2(x.ok(), qPrintable(x.error()));
+    const QString boxTitle = QStringLiteral("lightness");
+
+    // The window keeps the keyboard whether or not the message is up.
+    QPoint origin;
+    QVERIFY(x.waitForMainWindow(&origin));
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 50); }));
+    if (!exact)
+        QVERIFY(pollUntil([&] { return x.windowCount(boxTitle) == 1; }));
+
+    // A second trial, then typing straight into the comparison field.
+    x.click(origin + descendingItem);
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 245); }));
+    x.typeText(QStringLiteral("200"));
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 200); }));
+    if (exact)
+        QCOMPARE(x.grey(origin + comparisonCentre), 200);
+    // The next trial's drawing is on the screen: the check after it has run.
+    x.click(origin + QPoint(848 + 76, 580 + 20));
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 245); }));
+    QVERIFY(x.hasKeyboard(QStringLiteral("明るさの対比実験（調整法）")));
+    QCOMPARE(x.windowCount(boxTitle), exact ? 0 : 1);
+}
+
+QTEST_GUILESS_MAIN(TestScreenDepth)
+#include "tst_screen_depth.moc"

@@ -1,0 +1,56 @@
+#include "screen_check.h"
+
+#include "error_box.h"
+#include "image_control.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+ScreenCheck::ScreenCheck(QList<ImageControl *> images, QWidget *parent)
+    : QObject(parent), m_images(std::move(images))
+{
+    // The last image painted after a trial tells when the trial is on the screen.
+    m_images.last()->installEventFilter(this);
+}
+
+void ScreenCheck::afterTrial()
+{
+    m_pending = !m_told;
+}
+
+bool ScreenCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_pending && event->type() == QEvent::Paint) {
+        m_pending = false;
+        // The paint is flushed to the screen before the event loop turns again.
+        QTimer::singleShot(0, this, [this] { reportFailures([this] { check(); }); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScreenCheck::check()
+{
+    for (ImageControl *image : std::as_const(m_images)) {
+        if (image->isShownExactly())
+            continue;
+        m_told = true;
+        // Said beside the window, not over it: the observer's keys still reach the comparison
+        // field, and the experimenter closes the message when it has been read.
+        auto *box = new QMessageBox(
+            QMessageBox::Warning,
+            ErrorBox::applicationTitle(
+                QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+            QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
+                           "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
+                           "掛かっています。このままでは刺激を正確に提示できません。"),
+            QMessageBox::Ok, qobject_cast<QWidget *>(parent()));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        return;
+    }
+}
