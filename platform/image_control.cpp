@@ -2,7 +2,6 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTransform>
 
 #include <algorithm>
@@ -67,26 +66,23 @@ void ImageControl::paintEvent(QPaintEvent *event)
                       m_raster, source);
 }
 
-bool ImageControl::isShownExactly() const
+bool ImageControl::isShownExactly(const QImage &shown, const QRect &area) const
 {
-    QScreen *screen = this->screen();
-    if (!screen || m_raster.isNull() || !isVisible())
+    if (m_raster.isNull() || !isVisible())
         return true;
-    const QPoint place = mapTo(window(), QPoint(0, 0));
-    const QImage shown =
-        screen->grabWindow(window()->winId(), place.x(), place.y(), width(), height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    const QRect target = shownArea();
-    if (shown.isNull() || !shown.rect().contains(target))
-        return true; // nothing to compare with
+    const qreal ratio = devicePixelRatioF();
     const int factor = pixelFactor();
-    for (int y = 0; y < target.height(); ++y) {
-        const auto *onScreen =
-            reinterpret_cast<const QRgb *>(shown.constScanLine(target.top() + y)) + target.left();
-        const auto *drawn = reinterpret_cast<const QRgb *>(m_raster.constScanLine(y / factor));
-        for (int x = 0; x < target.width(); ++x)
-            if ((onScreen[x] & 0xffffff) != (drawn[x / factor] & 0xffffff))
+    // Device pixels, relative to `area`.
+    const QPoint areaCorner = (QPointF(area.topLeft()) * ratio).toPoint();
+    const QRect target = shownArea().translated(
+        (QPointF(mapTo(window(), QPoint(0, 0))) * ratio).toPoint() - areaCorner);
+    const QRect compared = target.intersected(shown.rect());
+    for (int y = compared.top(); y <= compared.bottom(); ++y) {
+        const auto *onScreen = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        const auto *drawn =
+            reinterpret_cast<const QRgb *>(m_raster.constScanLine((y - target.top()) / factor));
+        for (int x = compared.left(); x <= compared.right(); ++x)
+            if ((onScreen[x] & 0xffffff) != (drawn[(x - target.left()) / factor] & 0xffffff))
                 return false;
     }
     return true;

@@ -19,10 +19,11 @@ public:
     [[nodiscard]] Canvas &canvas();
     [[nodiscard]] const QImage &raster() const { return m_raster; }
 
-    // Reads the control back from the screen: false when any pixel there differs from the
-    // raster (a display of fewer than 8 bits a channel, a colour change, scaling); true, too,
-    // when the platform cannot read its screen back and so cannot tell.
-    [[nodiscard]] bool isShownExactly() const;
+    // Compares what the screen shows with the raster, over the part of this control that lies
+    // in `area` (window coordinates), read back from the screen into `shown` (device pixels):
+    // false when any pixel there differs (a display of fewer than 8 bits a channel, a colour
+    // change, scaling by the system).
+    [[nodiscard]] bool isShownExactly(const QImage &shown, const QRect &area) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

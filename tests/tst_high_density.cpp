@@ -92,6 +92,8 @@ void TestHighDensity::stimuliStayExact()
     QVERIFY(pollUntil([&] { return x.grey(comparisonCentre) == 51; }));
     x.click(device(QPoint(848 + 76, 580 + 20)));
     QVERIFY(pollUntil([&] { return x.grey(comparisonCentre) == 50; }));
+    // The program read its stimuli back after both trials and found them exact: it said nothing.
+    QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHighDensity)

@@ -7,7 +7,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 ScreenCheck::ScreenCheck(QList<ImageControl *> images, QWidget *parent)
     : QObject(parent), m_images(std::move(images))
@@ -31,26 +34,46 @@ bool ScreenCheck::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+bool ScreenCheck::stimuliShownExactly() const
+{
+    auto *window = qobject_cast<QWidget *>(parent());
+    QScreen *screen = window->screen();
+    QRect area;
+    for (const ImageControl *image : m_images)
+        area |= image->geometry();
+    // Read back in bands: a few small transfers instead of one large copy held at once.
+    constexpr int band = 100;
+    for (int top = area.top(); top <= area.bottom(); top += band) {
+        const QRect strip(area.left(), top, area.width(), std::min(band, area.bottom() + 1 - top));
+        const QImage shown =
+            screen->grabWindow(window->winId(), strip.x(), strip.y(), strip.width(), strip.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        if (shown.isNull())
+            return true; // this platform cannot read its screen back: nothing to tell
+        for (const ImageControl *image : m_images)
+            if (!image->isShownExactly(shown, strip))
+                return false;
+    }
+    return true;
+}
+
 void ScreenCheck::check()
 {
-    for (ImageControl *image : std::as_const(m_images)) {
-        if (image->isShownExactly())
-            continue;
-        m_told = true;
-        // Said beside the window, not over it: the observer's keys still reach the comparison
-        // field, and the experimenter closes the message when it has been read.
-        auto *box = new QMessageBox(
-            QMessageBox::Warning,
-            ErrorBox::applicationTitle(
-                QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
-            QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
-                           "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
-                           "掛かっています。このままでは刺激を正確に提示できません。"),
-            QMessageBox::Ok, qobject_cast<QWidget *>(parent()));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setAttribute(Qt::WA_ShowWithoutActivating);
-        box->setWindowModality(Qt::NonModal);
-        box->show();
+    if (stimuliShownExactly())
         return;
-    }
+    m_told = true;
+    // Said beside the window, not over it: the observer's keys still reach the comparison field,
+    // and the experimenter closes the message when it has been read.
+    auto *box = new QMessageBox(
+        QMessageBox::Warning,
+        ErrorBox::applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+        QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
+                       "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
+                       "掛かっています。このままでは刺激を正確に提示できません。"),
+        QMessageBox::Ok, qobject_cast<QWidget *>(parent()));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }

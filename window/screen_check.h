@@ -21,6 +21,7 @@ protected:
 
 private:
     void check();
+    [[nodiscard]] bool stimuliShownExactly() const;
 
     QList<ImageControl *> m_images;
     bool m_pending = false;
