@@ -4,6 +4,7 @@
 #include "error_box.h"
 #include "tform1.h"
 
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -136,6 +137,11 @@ void TestWindow::firstTrialShowsWithTheFieldSelected()
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QVERIFY(m_form->ui.SpinEdit1->hasFocus());
     QCOMPARE(m_form->ui.SpinEdit1->selectedText(), QStringLiteral("50"));
+
+    // The screen shows the stimuli exactly as drawn, so nothing is said about it.
+    QCoreApplication::processEvents();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QMessageBox *>(window) || !window->isVisible());
 
     // Typing replaces the selected value at once.
     QTest::keyClicks(m_form->ui.SpinEdit1, QStringLiteral("7"));

@@ -63,8 +63,9 @@ void ScreenCheck::check()
     if (stimuliShownExactly())
         return;
     m_told = true;
-    // Said beside the window, not over it: the observer's keys still reach the comparison field,
-    // and the experimenter closes the message when it has been read.
+    // Said below the stimuli, not over them, and without taking the keyboard: the observer's keys
+    // still reach the comparison field, and the experimenter closes the message when it has been
+    // read.
     auto *box = new QMessageBox(
         QMessageBox::Warning,
         ErrorBox::applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
@@ -75,5 +76,9 @@ void ScreenCheck::check()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
+    QRect stimuli;
+    for (const ImageControl *image : std::as_const(m_images))
+        stimuli |= image->geometry();
+    box->move(box->parentWidget()->mapToGlobal(stimuli.bottomLeft() + QPoint(0, 8)));
     box->show();
 }
