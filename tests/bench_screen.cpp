@@ -2,6 +2,7 @@
 // from a real key press to the changed pixel, a held key, and memory. Prints medians with their
 // spread. A measurement, not a test: it asserts nothing.
 
+#include "window_places.h"
 #include "x_session.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,10 @@
 
 namespace {
 
-// Client-area positions, from the window definition; the window stands at (4, 12) without a
-// window manager.
-constexpr QPoint comparisonCentre(4 + 512 + 200, 12 + 56 + 200);
-constexpr QRect comparisonSquare(4 + 512 + 170, 12 + 56 + 170, 60, 60);
+// Screen positions: the window stands at its place on a screen without a window manager.
+constexpr QPoint comparisonCentre =
+    WindowPlaces::windowOrigin + WindowPlaces::comparisonSquareCentre;
+constexpr QRect comparisonSquare(comparisonCentre - QPoint(30, 30), QSize(60, 60));
 
 struct Spread
 {
@@ -191,9 +192,8 @@ void measureHeldKey(int events)
         XNextEvent(display, &event);
         if (event.type == damageEvent + XDamageNotify) {
             const auto &notify = reinterpret_cast<const XDamageNotifyEvent &>(event);
-            // Window coordinates: the window stands at (4, 12).
-            const QRect area(notify.area.x + 4, notify.area.y + 12, notify.area.width,
-                             notify.area.height);
+            const QRect area(WindowPlaces::windowOrigin + QPoint(notify.area.x, notify.area.y),
+                             QSize(notify.area.width, notify.area.height));
             if (area.intersects(comparisonSquare))
                 ++updates;
         }

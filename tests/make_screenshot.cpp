@@ -1,5 +1,6 @@
 // Writes a PNG picture of the experiment window as it opens, for the README.
 
+#include "window_places.h"
 #include "x_session.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ int main(int argc, char *argv[])
     }
     const QRect window(origin, QSize(1008, 699));
     // Mapped is not yet painted: wait for the first trial's test square.
-    const QPoint testSquare = origin + QPoint(88 + 200, 56 + 200);
+    const QPoint testSquare = origin + WindowPlaces::testSquareCentre;
     if (!pollUntil([&] { return session.grey(testSquare) == 140; })) {
         err << "the first trial was not drawn\n";
         return 1;

@@ -3,6 +3,7 @@
 // of a stimulus shows one of the grey levels drawn and both squares are exactly alike and centred;
 // the controls still answer at their scaled places.
 
+#include "window_places.h"
 #include "x_session.h"
 
 #include <QTest>
@@ -69,15 +70,15 @@ void TestHighDensity::stimuliStayExact()
     // The raster, 400 x 400 shown at `factor`, centred in the control of 400 x 400 scaled by s.
     const int side = 400 * factor;
     const int margin = (int(std::lround(400 * s)) - side) / 2;
-    const QPoint testCentre = device(QPoint(88 + 200, 56 + 200));
-    const QPoint comparisonCentre = device(QPoint(512 + 200, 56 + 200));
+    const QPoint testCentre = device(WindowPlaces::testSquareCentre);
+    const QPoint comparisonCentre = device(WindowPlaces::comparisonSquareCentre);
     QVERIFY(pollUntil([&] { return x.grey(testCentre) == 140 && x.grey(comparisonCentre) == 50; }));
 
     const struct
     {
         QPoint client;
         int surround, square;
-    } stimuli[] = {{{88, 56}, 50, 140}, {{512, 56}, 255, 50}};
+    } stimuli[] = {{WindowPlaces::testImage, 50, 140}, {WindowPlaces::comparisonImage, 255, 50}};
     for (const auto &stimulus : stimuli) {
         const QImage shown =
             x.grab(QRect(device(stimulus.client) + QPoint(margin, margin), QSize(side, side)));
@@ -90,7 +91,7 @@ void TestHighDensity::stimuliStayExact()
     // The controls answer at their scaled places: ↑ steps, "次の試行" starts a trial.
     x.pressKey("Up");
     QVERIFY(pollUntil([&] { return x.grey(comparisonCentre) == 51; }));
-    x.click(device(QPoint(848 + 76, 580 + 20)));
+    x.click(device(WindowPlaces::trialButton));
     QVERIFY(pollUntil([&] { return x.grey(comparisonCentre) == 50; }));
     // The program read its stimuli back after both trials and found them exact: it said nothing.
     QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);

@@ -1,6 +1,8 @@
 // The built program on a real X screen (Xvfb): started as a user starts it, driven by real key
 // presses and clicks, and checked by reading the screen's pixels.
 
+#include "expected_stimulus.h"
+#include "window_places.h"
 #include "x_session.h"
 
 #include <QFile>
@@ -8,31 +10,7 @@
 
 #include <memory>
 
-namespace {
-
-// Client-area positions of the controls, from the window definition.
-constexpr QPoint testImage(88, 56);
-constexpr QPoint comparisonImage(512, 56);
-constexpr QPoint squareCentre(200, 200);
-constexpr QPoint trialButton(848 + 76, 580 + 20);
-constexpr QPoint saveButton(816 + 12, 592 + 12);
-constexpr QPoint comparisonField(524 + 20, 600 + 18);
-constexpr QPoint testSquareField(260 + 20, 596 + 13);
-constexpr QPoint comparisonSurroundField(528 + 20, 568 + 13);
-constexpr QPoint descendingItem(660 + 8 + 20, 560 + 38 + 9);
-constexpr QPoint ascendingItem(660 + 8 + 20, 560 + 20 + 9);
-
-QImage expectedStimulus(int surroundGrey, int squareGrey)
-{
-    QImage image(400, 400, QImage::Format_RGB32);
-    image.fill(qRgb(surroundGrey, surroundGrey, surroundGrey));
-    for (int y = 170; y < 230; ++y)
-        for (int x = 170; x < 230; ++x)
-            image.setPixel(x, y, qRgb(squareGrey, squareGrey, squareGrey));
-    return image;
-}
-
-} // namespace
+using namespace WindowPlaces;
 
 class TestRealWindow : public QObject
 {
@@ -96,8 +74,8 @@ void TestRealWindow::firstTrialIsOnScreenExactly()
         QCOMPARE(qRed(comparison.pixel(edge, 200)), inside ? 50 : 255);
         QCOMPARE(qRed(comparison.pixel(200, edge)), inside ? 50 : 255);
     }
-    QCOMPARE(test, expectedStimulus(50, 140));
-    QCOMPARE(comparison, expectedStimulus(255, 50));
+    COMPARE_IMAGE(test, defaultSquare(50, 140));
+    COMPARE_IMAGE(comparison, defaultSquare(255, 50));
 }
 
 void TestRealWindow::arrowKeysFromTheStart()

@@ -2,15 +2,14 @@
 // depth 16, where grey levels cannot be shown exactly, one message beside the window after the
 // first trial, while the program works as usual and says nothing more.
 
+#include "window_places.h"
 #include "x_session.h"
 
 #include <QTest>
 
 namespace {
 
-// Client-area positions, from the window definition.
-constexpr QPoint comparisonCentre(512 + 200, 56 + 200);
-constexpr QPoint descendingItem(660 + 8 + 20, 560 + 38 + 9);
+using namespace WindowPlaces;
 
 // Near a grey level: what a screen of fewer bits makes of it.
 bool near(QRgb pixel, int grey)
@@ -49,20 +48,20 @@ void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact()
     // The window keeps the keyboard whether or not the message is up.
     QPoint origin;
     QVERIFY(x.waitForMainWindow(&origin));
-    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 50); }));
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 50); }));
     if (!exact)
         QVERIFY(pollUntil([&] { return x.windowCount(boxTitle) == 1; }));
 
     // A second trial, then typing straight into the comparison field.
     x.click(origin + descendingItem);
-    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 245); }));
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 245); }));
     x.typeText(QStringLiteral("200"));
-    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 200); }));
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 200); }));
     if (exact)
-        QCOMPARE(x.grey(origin + comparisonCentre), 200);
+        QCOMPARE(x.grey(origin + comparisonSquareCentre), 200);
     // The next trial's drawing is on the screen: the check after it has run.
-    x.click(origin + QPoint(848 + 76, 580 + 20));
-    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonCentre), 245); }));
+    x.click(origin + trialButton);
+    QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 245); }));
     QVERIFY(x.hasKeyboard(QStringLiteral("明るさの対比実験（調整法）")));
     QCOMPARE(x.windowCount(boxTitle), exact ? 0 : 1);
 }
