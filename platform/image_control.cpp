@@ -18,7 +18,7 @@ Canvas &ImageControl::canvas()
     if (!m_canvas) {
         m_raster = QImage(size(), QImage::Format_RGB32);
         m_raster.fill(Qt::white);
-        m_canvas.emplace(m_raster, [this](const QRect &changed) { update(changed); });
+        m_canvas.emplace(m_raster, [this](const QRect &changed) { update(controlArea(changed)); });
     }
     return *m_canvas;
 }
@@ -39,6 +39,15 @@ QRect ImageControl::shownArea() const
     return QRect(
         QPoint((device.width() - shown.width()) / 2, (device.height() - shown.height()) / 2),
         shown);
+}
+
+QRect ImageControl::controlArea(const QRect &rasterArea) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const int factor = pixelFactor();
+    const QRect device(shownArea().topLeft() + rasterArea.topLeft() * factor,
+                       rasterArea.size() * factor);
+    return QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio).toAlignedRect();
 }
 
 void ImageControl::paintEvent(QPaintEvent *event)

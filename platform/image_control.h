@@ -32,6 +32,8 @@ private:
     // Device pixels per raster pixel, and where the raster stands in device pixels.
     [[nodiscard]] int pixelFactor() const;
     [[nodiscard]] QRect shownArea() const;
+    // The control's own (logical) pixels that show these raster pixels.
+    [[nodiscard]] QRect controlArea(const QRect &rasterArea) const;
 
     QImage m_raster;
     std::optional<Canvas> m_canvas;
