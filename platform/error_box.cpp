@@ -33,17 +33,20 @@ QString applicationTitle(const QString &programFileName)
     return name.front() + name.sliced(1).toLower();
 }
 
+QString caption()
+{
+    return applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
 void show(const QString &message)
 {
-    const QString caption =
-        applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     const QString text = boxText(message);
     if (const Presenter &presenter = presenterForTesting()) {
-        presenter(caption, text);
+        presenter(caption(), text);
         return;
     }
     QWidget *window = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, window);
+    QMessageBox box(QMessageBox::Critical, caption(), text, QMessageBox::Ok, window);
     box.exec();
     giveKeyboardBack(window);
 }

@@ -20,6 +20,9 @@ namespace ErrorBox {
 // first in lower case.
 [[nodiscard]] QString applicationTitle(const QString &programFileName);
 
+// The running program's title: the caption of its message boxes.
+[[nodiscard]] QString caption();
+
 // Shows the box and returns when it is dismissed.
 void show(const QString &message);
 

@@ -3,9 +3,7 @@
 #include "error_box.h"
 #include "image_control.h"
 
-#include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -34,13 +32,19 @@ bool ScreenCheck::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+QRect ScreenCheck::stimuliArea() const
+{
+    QRect area;
+    for (const ImageControl *image : m_images)
+        area |= image->geometry();
+    return area;
+}
+
 bool ScreenCheck::stimuliShownExactly() const
 {
     auto *window = qobject_cast<QWidget *>(parent());
     QScreen *screen = window->screen();
-    QRect area;
-    for (const ImageControl *image : m_images)
-        area |= image->geometry();
+    const QRect area = stimuliArea();
     // Read back in bands: a few small transfers instead of one large copy held at once.
     constexpr int band = 100;
     for (int top = area.top(); top <= area.bottom(); top += band) {
@@ -67,8 +71,7 @@ void ScreenCheck::check()
     // still reach the comparison field, and the experimenter closes the message when it has been
     // read.
     auto *box = new QMessageBox(
-        QMessageBox::Warning,
-        ErrorBox::applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+        QMessageBox::Warning, ErrorBox::caption(),
         QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
                        "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
                        "掛かっています。このままでは刺激を正確に提示できません。"),
@@ -76,9 +79,6 @@ void ScreenCheck::check()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
-    QRect stimuli;
-    for (const ImageControl *image : std::as_const(m_images))
-        stimuli |= image->geometry();
-    box->move(box->parentWidget()->mapToGlobal(stimuli.bottomLeft() + QPoint(0, 8)));
+    box->move(box->parentWidget()->mapToGlobal(stimuliArea().bottomLeft() + QPoint(0, 8)));
     box->show();
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 
 class ImageControl;
 class QWidget;
@@ -22,6 +23,7 @@ protected:
 private:
     void check();
     [[nodiscard]] bool stimuliShownExactly() const;
+    [[nodiscard]] QRect stimuliArea() const; // in the window
 
     QList<ImageControl *> m_images;
     bool m_pending = false;

@@ -10,7 +10,6 @@
 #include <QPalette>
 
 #include <initializer_list>
-#include <utility>
 
 namespace {
 
