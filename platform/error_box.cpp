@@ -1,9 +1,10 @@
 #include "error_box.h"
 
+#include "platform/message_box.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -46,7 +47,7 @@ void show(const QString &message)
         return;
     }
     QWidget *window = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, caption(), text, QMessageBox::Ok, window);
+    MessageBox box(QMessageBox::Critical, caption(), text, window);
     box.exec();
     giveKeyboardBack(window);
 }

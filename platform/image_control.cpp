@@ -75,10 +75,11 @@ void ImageControl::paintEvent(QPaintEvent *event)
                       m_raster, source);
 }
 
-bool ImageControl::isShownExactly(const QImage &shown, const QRect &area) const
+void ImageControl::compareWithScreen(const QImage &shown, const QRect &area,
+                                     ReadBack &readBack) const
 {
     if (m_raster.isNull() || !isVisible())
-        return true;
+        return;
     const qreal ratio = devicePixelRatioF();
     const int factor = pixelFactor();
     // Device pixels, relative to `area`.
@@ -91,8 +92,6 @@ bool ImageControl::isShownExactly(const QImage &shown, const QRect &area) const
         const auto *drawn =
             reinterpret_cast<const QRgb *>(m_raster.constScanLine((y - target.top()) / factor));
         for (int x = compared.left(); x <= compared.right(); ++x)
-            if ((onScreen[x] & 0xffffff) != (drawn[(x - target.left()) / factor] & 0xffffff))
-                return false;
+            readBack.add(drawn[(x - target.left()) / factor], onScreen[x]);
     }
-    return true;
 }

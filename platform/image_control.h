@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas.h"
+#include "platform/read_back.h"
 
 #include <QImage>
 #include <QWidget>
@@ -19,11 +20,10 @@ public:
     [[nodiscard]] Canvas &canvas();
     [[nodiscard]] const QImage &raster() const { return m_raster; }
 
-    // Compares what the screen shows with the raster, over the part of this control that lies
-    // in `area` (window coordinates), read back from the screen into `shown` (device pixels):
-    // false when any pixel there differs (a display of fewer than 8 bits a channel, a colour
-    // change, scaling by the system).
-    [[nodiscard]] bool isShownExactly(const QImage &shown, const QRect &area) const;
+    // Adds to `readBack` what the screen shows of the raster, over the part of this control that
+    // lies in `area` (window coordinates), read back from the screen into `shown` (device
+    // pixels, covering `area` or the part of it that is on the screen).
+    void compareWithScreen(const QImage &shown, const QRect &area, ReadBack &readBack) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

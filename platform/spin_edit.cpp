@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -35,6 +36,10 @@ void drawBevel(QPainter &painter, const QRect &r, const QColor &outer, const QCo
     painter.fillRect(r.left(), r.bottom(), r.width(), 1, outerFar);
     painter.fillRect(r.right(), r.top(), 1, r.height(), outerFar);
 }
+
+} // namespace
+
+namespace SpinEditParts {
 
 // One of the field's two small buttons. QAbstractButton steps on release and, while held, after
 // the delay and then at each interval.
@@ -75,11 +80,39 @@ protected:
         }
     }
 
+public:
+    // Ends a press as if the button had been released outside itself: no further step comes of
+    // it, not even when the pointer, still held, passes over the button again.
+    void cancelPress()
+    {
+        m_cancelled = true;
+        setDown(false); // stops the repeat
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_cancelled = false;
+        QAbstractButton::mousePressEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_cancelled) {
+            event->ignore();
+            return;
+        }
+        QAbstractButton::mouseMoveEvent(event);
+    }
+
 private:
     Qt::ArrowType m_arrow;
+    bool m_cancelled = false;
 };
 
-} // namespace
+} // namespace SpinEditParts
+
+using SpinEditParts::StepButton;
 
 SpinEdit::SpinEdit(QWidget *parent)
     : QLineEdit(parent), m_upButton(new StepButton(Qt::UpArrow, this)),
@@ -92,7 +125,7 @@ SpinEdit::SpinEdit(QWidget *parent)
     // what arrives is what the key filter below sees.
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    for (QAbstractButton *button : {m_upButton, m_downButton}) {
+    for (StepButton *button : {m_upButton, m_downButton}) {
         connect(button, &QAbstractButton::pressed, this,
                 [this] { setFocus(Qt::MouseFocusReason); });
     }
@@ -120,7 +153,7 @@ void SpinEdit::setValue(std::int32_t value)
 
 void SpinEdit::step(int delta)
 {
-    reportFailures([&] {
+    runUserChange([&] {
         const std::int64_t next = std::int64_t(value()) + delta;
         setValue(
             std::int32_t(std::clamp<std::int64_t>(next, std::numeric_limits<std::int32_t>::min(),
@@ -131,7 +164,23 @@ void SpinEdit::step(int delta)
 void SpinEdit::runChangeHandler()
 {
     if (m_changeHandler)
-        reportFailures(m_changeHandler);
+        runUserChange(m_changeHandler);
+}
+
+void SpinEdit::runUserChange(const std::function<void()> &change)
+{
+    reportFailures([&] {
+        try {
+            change();
+        } catch (...) {
+            // One mistake, one box: whatever repeats the change (a held step button, a held key)
+            // stops before the box is shown, and stays stopped until the user acts again.
+            m_upButton->cancelPress();
+            m_downButton->cancelPress();
+            m_refuseKeyRepeats = true;
+            throw;
+        }
+    });
 }
 
 bool SpinEdit::isAcceptedCharacter(QChar c) const
@@ -156,6 +205,10 @@ bool SpinEdit::event(QEvent *event)
 
 void SpinEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (event->isAutoRepeat() && m_refuseKeyRepeats)
+        return;
+    m_refuseKeyRepeats = false;
+
     switch (event->key()) {
     case Qt::Key_Up:
         step(+1);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-class QAbstractButton;
+namespace SpinEditParts {
+class StepButton;
+}
 
 // A numeric field: a line edit with a pair of small up/down buttons at its right end.
 //
@@ -41,10 +43,12 @@ protected:
 private:
     void step(int delta);
     void runChangeHandler();
+    void runUserChange(const std::function<void()> &change);
     [[nodiscard]] bool isAcceptedCharacter(QChar c) const;
 
-    QAbstractButton *m_upButton;
-    QAbstractButton *m_downButton;
+    SpinEditParts::StepButton *m_upButton;
+    SpinEditParts::StepButton *m_downButton;
     std::function<void()> m_changeHandler;
     bool m_hasHadFocus = false;
+    bool m_refuseKeyRepeats = false; // after a failure, until a key is pressed afresh
 };

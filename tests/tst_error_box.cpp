@@ -2,13 +2,18 @@
 // without going further.
 
 #include "error_box.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+
+#include <functional>
 
 #include <stdexcept>
 
@@ -25,8 +30,32 @@ private slots:
     void reportsEachKindOfFailureOnce();
     void reportsNothingWhenTheHandlerSucceeds();
     void showsAModalStopBoxWithOneOkButton();
+    void showsTheTextExactly_data();
+    void showsTheTextExactly();
+    void longTextStaysWhollyReadable_data();
+    void longTextStaysWhollyReadable();
     void cleanup() { ErrorBox::setPresenterForTesting({}); }
+
+private:
+    // Shows the real box for this message and looks at it from inside its own event loop.
+    void inspectBox(const QString &message, const std::function<void(MessageBox *)> &inspect);
 };
+
+void TestErrorBox::inspectBox(const QString &message,
+                              const std::function<void(MessageBox *)> &inspect)
+{
+    bool inspected = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<MessageBox *>(QApplication::activeModalWidget());
+        if (box) {
+            inspect(box);
+            inspected = true;
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    ErrorBox::show(message);
+    QVERIFY2(inspected, "no modal message box was shown");
+}
 
 void TestErrorBox::appendsAFullStop_data()
 {
@@ -133,26 +162,75 @@ void TestErrorBox::showsAModalStopBoxWithOneOkButton()
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     bool modal = false;
-    // The box runs its own event loop; look at it from inside that loop, then press OK.
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
+    inspectBox(QStringLiteral("'x' は整数ではありません"), [&](MessageBox *box) {
         title = box->windowTitle();
         text = box->text();
         icon = box->icon();
         modal = box->isModal();
-        for (QAbstractButton *button : box->buttons())
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
             buttons << button->text();
-        QTest::keyClick(box, Qt::Key_Return);
     });
-
-    ErrorBox::show(QStringLiteral("'x' は整数ではありません"));
 
     QCOMPARE(title, ErrorBox::applicationTitle(QStringLiteral("tst_error_box")));
     QCOMPARE(text, QStringLiteral("'x' は整数ではありません."));
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(modal);
     QCOMPARE(buttons, QStringList{QStringLiteral("OK")});
+}
+
+void TestErrorBox::showsTheTextExactly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("bold tags") << "<b>x</b>";
+    QTest::newRow("heading") << "<h1>BIG";
+    QTest::newRow("entity") << "a&lt;b";
+    QTest::newRow("path with a tag") << "/tmp/<i>/stimulus.bmp";
+    QTest::newRow("line break tag") << "1<br>2";
+}
+
+void TestErrorBox::showsTheTextExactly()
+{
+    QFETCH(QString, typed);
+    const QString message = QStringLiteral("'%1' は整数ではありません").arg(typed);
+    QString shown;
+    inspectBox(message, [&](MessageBox *box) { shown = box->textView()->toPlainText(); });
+    QCOMPARE(shown, message + u'.');
+}
+
+void TestErrorBox::longTextStaysWhollyReadable_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("300 letters without a space") << QString(300, u'a');
+    QTest::newRow("10,000 digits pasted") << QString(10000, u'7');
+    QTest::newRow("a long path") << QStringLiteral("/home/observer/") + QString(200, u'x') +
+                                        QStringLiteral("/stimulus.bmp");
+    QTest::newRow("Japanese without a space") << QString(400, u'刺');
+}
+
+void TestErrorBox::longTextStaysWhollyReadable()
+{
+    QFETCH(QString, typed);
+    const QString message = QStringLiteral("'%1' は整数ではありません").arg(typed);
+    inspectBox(message, [&](MessageBox *box) {
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY2(screen.contains(box->frameGeometry()),
+                 qPrintable(QStringLiteral("box %1 x %2 on a screen of %3 x %4")
+                                .arg(box->frameGeometry().width())
+                                .arg(box->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        QTextEdit *view = box->textView();
+        QCOMPARE(view->toPlainText(), message + u'.');
+        // Every line fits the view's width: nothing runs off to the right.
+        QVERIFY(view->document()->size().width() <= view->viewport()->width());
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        // Whatever does not fit the view's height can be scrolled to, down to its last line.
+        const int hidden = int(view->document()->size().height()) - view->viewport()->height();
+        if (hidden > 0) {
+            QVERIFY(view->verticalScrollBar()->isVisible());
+            QVERIFY(view->verticalScrollBar()->maximum() >= hidden);
+        }
+    });
 }
 
 QTEST_MAIN(TestErrorBox)

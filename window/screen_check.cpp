@@ -2,9 +2,9 @@
 
 #include "error_box.h"
 #include "image_control.h"
+#include "platform/message_box.h"
 
 #include <QEvent>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -40,11 +40,15 @@ QRect ScreenCheck::stimuliArea() const
     return area;
 }
 
-bool ScreenCheck::stimuliShownExactly() const
+ReadBack::Verdict ScreenCheck::readBackStimuli() const
 {
     auto *window = qobject_cast<QWidget *>(parent());
     QScreen *screen = window->screen();
-    const QRect area = stimuliArea();
+    // Only what lies on the screen can be read back: elsewhere the read-back holds anything.
+    const QRect screenArea(window->mapFromGlobal(screen->geometry().topLeft()),
+                           screen->geometry().size());
+    const QRect area = stimuliArea() & screenArea;
+    ReadBack readBack;
     // Read back in bands: a few small transfers instead of one large copy held at once.
     constexpr int band = 100;
     for (int top = area.top(); top <= area.bottom(); top += band) {
@@ -54,28 +58,27 @@ bool ScreenCheck::stimuliShownExactly() const
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
         if (shown.isNull())
-            return true; // this platform cannot read its screen back: nothing to tell
+            return ReadBack::Verdict::Inconclusive; // this platform cannot read its screen back
         for (const ImageControl *image : m_images)
-            if (!image->isShownExactly(shown, strip))
-                return false;
+            image->compareWithScreen(shown, strip, readBack);
     }
-    return true;
+    return readBack.verdict();
 }
 
 void ScreenCheck::check()
 {
-    if (stimuliShownExactly())
+    if (readBackStimuli() != ReadBack::Verdict::Transformed)
         return;
     m_told = true;
     // Said below the stimuli, not over them, and without taking the keyboard: the observer's keys
     // still reach the comparison field, and the experimenter closes the message when it has been
     // read.
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, ErrorBox::caption(),
-        QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
-                       "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
-                       "掛かっています。このままでは刺激を正確に提示できません。"),
-        QMessageBox::Ok, qobject_cast<QWidget *>(parent()));
+    auto *box =
+        new MessageBox(QMessageBox::Warning, ErrorBox::caption(),
+                       QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
+                                      "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
+                                      "掛かっています。このままでは刺激を正確に提示できません。"),
+                       qobject_cast<QWidget *>(parent()));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/read_back.h"
+
 #include <QList>
 #include <QObject>
 #include <QRect>
@@ -8,8 +10,9 @@ class ImageControl;
 class QWidget;
 
 // After each trial, once its drawing is on the screen, reads the stimuli back and tells the
-// experimenter, once per run, when the screen does not show the grey levels exactly as drawn.
-// With everything exact it says nothing.
+// experimenter, once per run, when the display does not show the grey levels exactly as drawn.
+// Only what is really on the screen is compared; when something stands in the way (another
+// window, say) nothing is said and the next trial is read back again.
 class ScreenCheck : public QObject
 {
 public:
@@ -22,7 +25,7 @@ protected:
 
 private:
     void check();
-    [[nodiscard]] bool stimuliShownExactly() const;
+    [[nodiscard]] ReadBack::Verdict readBackStimuli() const;
     [[nodiscard]] QRect stimuliArea() const; // in the window
 
     QList<ImageControl *> m_images;

@@ -6,7 +6,9 @@
 #include "stimulus_file/default_path.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
 
 #include <initializer_list>
@@ -44,6 +46,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
                 reportFailures([this] { RadioGroup1Click(); });
         });
     }
+    // Only the selected option is a tab stop, from the start: Tab and Shift+Tab both enter the
+    // group at the order in use. Qt settles this only once the selection first moves.
+    ui.RadioGroup1Item1->setFocusPolicy(
+        Qt::FocusPolicy(ui.RadioGroup1Item1->focusPolicy() & ~Qt::TabFocus));
+    for (QRadioButton *item : {ui.RadioGroup1Item0, ui.RadioGroup1Item1})
+        item->installEventFilter(this);
     ui.SpinEdit1->setChangeHandler([this] { SpinEdit1Change(); });
     m_screenCheck = new ScreenCheck({ui.Image1, ui.Image2}, this);
 
@@ -53,6 +61,30 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 void TForm1::FormCreate()
 {
     Button1Click();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    const bool backward = key == Qt::Key_Up || key == Qt::Key_Left;
+    if (!forward && !backward)
+        return QWidget::eventFilter(watched, event);
+    // An arrow key moves to the other option as Qt's own navigation does, and switches the order
+    // when it leaves the selected one; but the focus moves before the switch, not after it: the
+    // trial the switch starts hands the keyboard to the comparison field, and Qt would take it
+    // back to the option button.
+    auto *item = static_cast<QRadioButton *>(watched);
+    QRadioButton *next = forward ? ui.RadioGroup1Item1 : ui.RadioGroup1Item0;
+    if (next != item) {
+        const bool leavesTheSelection = item->isChecked();
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (leavesTheSelection)
+            next->click();
+    }
+    return true;
 }
 
 int TForm1::RadioGroup1ItemIndex() const
@@ -72,6 +104,11 @@ void TForm1::applyFontsAndColours()
     windowFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
     windowFont.setPixelSize(19);
     setFont(windowFont);
+    // Every box the program shows speaks in the window's typeface, at the platform's usual size
+    // for messages.
+    QFont messageFont = QApplication::font("QMessageBox");
+    messageFont.setFamilies(windowFont.families());
+    QApplication::setFont(messageFont, "MessageBox");
 
     const auto setOwnFont = [&windowFont](QWidget *control, int pixelSize, QColor colour) {
         QFont own = windowFont;

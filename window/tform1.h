@@ -31,6 +31,9 @@ public:
     void SpinEdit1Change();
     void Button3Click();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The selected presentation order: 0 ascending, 1 descending, -1 none.
     [[nodiscard]] int RadioGroup1ItemIndex() const;
