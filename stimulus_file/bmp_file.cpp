@@ -2,6 +2,7 @@
 
 #include "failure.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -58,12 +59,30 @@ QByteArray bmpFileBytes(const QImage &raster)
 
 void saveBmpFile(const QImage &raster, const QString &path)
 {
+    const QString cannotCreate = QStringLiteral("ファイル %1 を作成できません").arg(path);
+    const QString cannotWrite = QStringLiteral("ストリームへの書き込みエラー");
+    // Only a regular file is ever replaced. Anything else the path names (a device, a FIFO, a
+    // socket, directly or through a link) is refused without being opened: opening a FIFO would
+    // block, and a device must not be swapped for a file. QSaveFile would also take an empty name
+    // for a file in the current folder.
+    const QFileInfo existing(path);
+    if (path.isEmpty() || (existing.exists() && !existing.isFile()))
+        throw Failure(cannotCreate);
+
     const QByteArray bytes = bmpFileBytes(raster);
     QSaveFile file(path);
-    // QSaveFile would take an empty name for a file in the current folder.
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("ファイル %1 を作成できません").arg(path));
-    // QSaveFile drops its new file unless commit() succeeds; commit() flushes it to disk first.
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(QStringLiteral("ストリームへの書き込みエラー"));
+    // The new file is completed beside the old one and only then renamed over it. Where the
+    // folder refuses a new file but the file itself may be written, it is rewritten in place:
+    // the user may save there, though a failure part-way then leaves it half written.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(cannotCreate);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw Failure(cannotWrite);
+    }
+    // commit() flushes the new file to disk before it renames it; when the rename (or the link
+    // that gives the new file its name) is refused, the file could not be created there.
+    if (!file.commit() || file.error() != QFileDevice::NoError)
+        throw Failure(file.error() == QFileDevice::RenameError ? cannotCreate : cannotWrite);
 }

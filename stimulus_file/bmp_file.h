@@ -10,5 +10,7 @@
 
 // Writes the raster as a bitmap file at `path`. The file is completed in a new file beside it and
 // only then moved over `path`, so a failed save leaves any earlier file as it was and nothing
-// half written. Throws a Failure with the message the user sees.
+// half written; only where the folder refuses new files is a writable file rewritten in place.
+// A path naming anything but a regular file is refused. Throws a Failure with the message the
+// user sees.
 void saveBmpFile(const QImage &raster, const QString &path);

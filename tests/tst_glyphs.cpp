@@ -2,6 +2,7 @@
 // every character of every caption and label; the error box can show every message.
 
 #include "error_box.h"
+#include "platform/message_box.h"
 #include "tform1.h"
 
 #include <QFontDatabase>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QRawFont>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -27,6 +29,7 @@ private slots:
     void windowFontIsAJapaneseGothic();
     void everyCaptionAndLabelHasGlyphs();
     void everyMessageHasGlyphs();
+    void boxesSpeakInTheWindowsTypeface();
 
 private:
     std::unique_ptr<TForm1> m_form;
@@ -91,8 +94,8 @@ void TestGlyphs::everyMessageHasGlyphs()
              << QStringLiteral("予期しないエラーが発生しました.");
     QCOMPARE(m_errors.size(), 4);
 
-    QMessageBox box;
-    const QFontMetrics metrics(box.font());
+    const MessageBox box(QMessageBox::Critical, QString(), QString());
+    const QFontMetrics metrics(box.textView()->font());
     for (const QString &message : std::as_const(m_errors)) {
         for (const uint character : message.toUcs4())
             QVERIFY2(metrics.inFontUcs4(character),
@@ -100,6 +103,17 @@ void TestGlyphs::everyMessageHasGlyphs()
                                     .arg(character, 4, 16, QLatin1Char('0'))
                                     .arg(message)));
     }
+}
+
+void TestGlyphs::boxesSpeakInTheWindowsTypeface()
+{
+    // The window's family, at the size this platform gives the text of its message boxes.
+    const MessageBox box(QMessageBox::Critical, QString(),
+                         QStringLiteral("'x' は整数ではありません."));
+    const QFont shown = box.textView()->font();
+    QCOMPARE(QFontInfo(shown).family(), QFontInfo(m_form->font()).family());
+    QCOMPARE(shown.pointSizeF(), QApplication::font("QMessageBox").pointSizeF());
+    QCOMPARE(QFontInfo(box.font()).family(), QFontInfo(m_form->font()).family());
 }
 
 QTEST_MAIN(TestGlyphs)

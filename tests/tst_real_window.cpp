@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -24,8 +25,10 @@ private slots:
     void arrowKeysFromTheStart();
     void typingReplacesTheSelectedValue();
     void presentationOrderByMouse();
+    void presentationOrderByKeyboard();
     void liveSurroundChangeThenUp();
     void unreadableFieldShowsAnErrorBox();
+    void heldStepButtonShowsOneBoxPerMistake();
     void saveThenEnterStartsTheNextTrial();
     void altCEndsTheProgram();
 
@@ -109,6 +112,23 @@ void TestRealWindow::presentationOrderByMouse()
     QVERIFY(comparisonShows(50));
 }
 
+void TestRealWindow::presentationOrderByKeyboard()
+{
+    // Shift+Tab from the comparison field: the side field, "次の試行", the close button, then the
+    // order group, entered at the order in use, where Space changes nothing.
+    for (int i = 0; i < 4; ++i)
+        m_x->pressKey("Tab", "Shift_L");
+    m_x->pressKey("space");
+    m_x->pressKey("Down");
+    QVERIFY(comparisonShows(245));
+    // The trial handed the keyboard back to the comparison field: ↑ steps, it does not switch back.
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(246));
+    // Typed digits reach it too: "246" and a 7 is held to 255.
+    m_x->typeText(QStringLiteral("7"));
+    QVERIFY(comparisonShows(255));
+}
+
 void TestRealWindow::liveSurroundChangeThenUp()
 {
     replaceFieldText(comparisonSurroundField, QStringLiteral("128"));
@@ -142,6 +162,32 @@ void TestRealWindow::unreadableFieldShowsAnErrorBox()
     QVERIFY(pollUntil([&] { return testSquare() == 90; }));
     m_x->pressKey("Up");
     QVERIFY(comparisonShows(51));
+}
+
+void TestRealWindow::heldStepButtonShowsOneBoxPerMistake()
+{
+    const QString boxTitle = QStringLiteral("lightness");
+    replaceFieldText(comparisonSurroundField, QStringLiteral("a"));
+    // Held well past the first repeat: one box, and nothing behind it.
+    m_x->pressButton(at(comparisonDownButton));
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    QThread::msleep(1000);
+    QCOMPARE(m_x->windowCount(boxTitle), 1);
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(boxTitle); }));
+    m_x->pressKey("Return");
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 0; }));
+    QThread::msleep(600);
+    QCOMPARE(m_x->windowCount(boxTitle), 0);
+    m_x->releaseButton();
+    QThread::msleep(300);
+    QCOMPARE(m_x->windowCount(boxTitle), 0);
+
+    // The window works on once the field is mended.
+    replaceFieldText(comparisonSurroundField, QStringLiteral("128"));
+    m_x->click(at(comparisonField));
+    m_x->pressKey("Up");
+    const QPoint surround = at(comparisonImage + QPoint(10, 10));
+    QVERIFY(pollUntil([&] { return m_x->grey(surround) == 128; }));
 }
 
 void TestRealWindow::saveThenEnterStartsTheNextTrial()

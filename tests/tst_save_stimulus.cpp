@@ -8,6 +8,7 @@
 #include "tform1.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include <memory>
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,6 +29,26 @@ bool runningAsRoot()
 #ifdef Q_OS_UNIX
     return geteuid() == 0;
 #else
+    return false;
+#endif
+}
+
+bool ownedByMe(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return QFileInfo(path).ownerId() == geteuid();
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
+bool makeFifo(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return mkfifo(QFile::encodeName(path).constData(), 0666) == 0;
+#else
+    Q_UNUSED(path);
     return false;
 #endif
 }
@@ -59,6 +81,11 @@ private slots:
     void pathIsTakenAsTyped();
     void failureLeavesEverythingAsItWas_data();
     void failureLeavesEverythingAsItWas();
+    void onlyRegularFilesAreReplaced_data();
+    void onlyRegularFilesAreReplaced();
+    void aLinkToAFileIsFollowedAndKept();
+    void asAnOrdinaryUser_data();
+    void asAnOrdinaryUser();
 
 private:
     void save(const QString &path)
@@ -187,6 +214,8 @@ void TestSaveStimulus::failureLeavesEverythingAsItWas_data()
     QTest::newRow("read-only filesystem") << readOnly << "stimulus.bmp" << true << cannotCreate;
     QTest::newRow("disk full") << tiny << "stimulus.bmp" << true
                                << QStringLiteral("ストリームへの書き込みエラー.");
+    QTest::newRow("name too long for the file system")
+        << "" << QString(300, u'n') + QStringLiteral(".bmp") << false << cannotCreate;
 }
 
 void TestSaveStimulus::failureLeavesEverythingAsItWas()
@@ -226,6 +255,128 @@ void TestSaveStimulus::failureLeavesEverythingAsItWas()
         QCOMPARE(readFile(path), earlierPicture);
     // The click gave the button the focus; the save did not go on to hand it to "次の試行".
     QCOMPARE(QApplication::focusWidget(), m_form->ui.Button3);
+}
+
+void TestSaveStimulus::onlyRegularFilesAreReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throughALink");
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a FIFO") << "fifo" << true;
+    QTest::newRow("device") << "device" << false;
+    QTest::newRow("link to a device") << "device" << true;
+}
+
+void TestSaveStimulus::onlyRegularFilesAreReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, throughALink);
+    const QDir folder(m_folder->path());
+    QString node;
+    if (kind == QStringLiteral("fifo")) {
+        node = folder.filePath(QStringLiteral("fifo"));
+        if (!makeFifo(node))
+            QSKIP("no FIFOs here");
+    } else {
+        node = qEnvironmentVariable("LIGHTNESS_DEVICE");
+        if (node.isEmpty())
+            QSKIP("needs the device node that with_small_filesystems.sh provides");
+    }
+    QString path = node;
+    if (throughALink) {
+        path = folder.filePath(QStringLiteral("link.bmp"));
+        QVERIFY(QFile::link(node, path));
+    }
+    const QStringList before = entries(folder.path());
+    m_form->ui.Edit3->setFocus();
+
+    QElapsedTimer timer;
+    timer.start();
+    save(path);
+
+    QVERIFY2(timer.elapsed() < 2000, "the save waited for the node");
+    QCOMPARE(m_errors, QStringList{QStringLiteral("ファイル %1 を作成できません.").arg(path)});
+    QCOMPARE(entries(folder.path()), before);
+    const QFileInfo kept(node);
+    QVERIFY(kept.exists() && !kept.isFile() && !kept.isSymLink());
+    if (throughALink)
+        QCOMPARE(QFileInfo(path).symLinkTarget(), node);
+    QCOMPARE(QApplication::focusWidget(), m_form->ui.Button3);
+}
+
+void TestSaveStimulus::aLinkToAFileIsFollowedAndKept()
+{
+    const QDir folder(m_folder->path());
+    QVERIFY(folder.mkdir(QStringLiteral("pictures")));
+    const QString target = folder.filePath(QStringLiteral("pictures/stimulus.bmp"));
+    const QString link = folder.filePath(QStringLiteral("stimulus.bmp"));
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(earlierPicture);
+    earlier.close();
+    QVERIFY(QFile::link(target, link));
+
+    save(link);
+
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    const QByteArray bytes = readFile(target);
+    QCOMPARE(bytes.size(), 480054);
+    QCOMPARE(bytes.left(2), QByteArray("BM"));
+}
+
+void TestSaveStimulus::asAnOrdinaryUser_data()
+{
+    QTest::addColumn<QString>("folder");  // "" for a folder of the test's own
+    QTest::addColumn<QString>("message"); // empty: saved
+
+    QTest::newRow("read-only folder holding a writable file") << "" << QString();
+    const QString sticky = qEnvironmentVariable("LIGHTNESS_STICKY_DIR");
+    QTest::newRow("sticky folder holding another user's file")
+        << sticky << QStringLiteral("ファイル %1 を作成できません.");
+}
+
+// Run by as_ordinary_user.sh: root may write anywhere, so these cases exist only for others.
+void TestSaveStimulus::asAnOrdinaryUser()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    if (runningAsRoot())
+        QSKIP("root may write anywhere: as_ordinary_user.sh runs this as an ordinary user");
+    const bool ownFolder = folder.isEmpty();
+    if (ownFolder) {
+        folder = m_folder->filePath(QStringLiteral("readonly"));
+        QVERIFY(QDir().mkdir(folder));
+        QFile earlier(QDir(folder).filePath(QStringLiteral("stimulus.bmp")));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(earlierPicture);
+        earlier.close();
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else if (folder.isEmpty() || ownedByMe(folder)) {
+        QSKIP("needs a sticky folder of another user's (as_ordinary_user.sh makes one)");
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("stimulus.bmp"));
+    const QStringList before = entries(folder);
+    m_form->ui.Edit3->setFocus();
+
+    save(path);
+
+    QCOMPARE(entries(folder), before);
+    if (message.isEmpty()) {
+        // Rewritten in place: the folder gained nothing, the file holds the stimulus.
+        QVERIFY(m_errors.isEmpty());
+        const QByteArray bytes = readFile(path);
+        QCOMPARE(bytes.size(), 480054);
+        QCOMPARE(bytes.left(2), QByteArray("BM"));
+        QCOMPARE(QApplication::focusWidget(), m_form->ui.Button1);
+    } else {
+        QCOMPARE(m_errors, QStringList{message.arg(path)});
+        QCOMPARE(readFile(path), earlierPicture);
+    }
+    if (ownFolder)
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
 }
 
 QTEST_MAIN(TestSaveStimulus)

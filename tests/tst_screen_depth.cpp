@@ -6,6 +6,7 @@
 #include "x_session.h"
 
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -27,6 +28,8 @@ class TestScreenDepth : public QObject
 private slots:
     void saysSoOnceWhenGreysCannotBeExact_data();
     void saysSoOnceWhenGreysCannotBeExact();
+    void windowPartlyOffTheScreenIsNotAFault();
+    void windowOverAStimulusIsNotAFault();
 };
 
 void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact_data()
@@ -64,6 +67,48 @@ void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact()
     QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 245); }));
     QVERIFY(x.hasKeyboard(QStringLiteral("明るさの対比実験（調整法）")));
     QCOMPARE(x.windowCount(boxTitle), exact ? 0 : 1);
+}
+
+void TestScreenDepth::windowPartlyOffTheScreenIsNotAFault()
+{
+    // The screen ends 900 pixels across: the right of the comparison stimulus is off it.
+    XSession x(XSession::Screen{24, QSize(900, 1024), QString()});
+    QVERIFY2(x.ok(), qPrintable(x.error()));
+    QPoint origin;
+    QVERIFY(x.waitForMainWindow(&origin));
+    const QPoint square = origin + comparisonSquareCentre;
+    QVERIFY(pollUntil([&] { return x.grey(square) == 50; }));
+    x.click(origin + descendingItem);
+    QVERIFY(pollUntil([&] { return x.grey(square) == 245; }));
+    x.click(origin + ascendingItem);
+    QVERIFY(pollUntil([&] { return x.grey(square) == 50; }));
+    QThread::msleep(500); // the read-back after the trial
+    QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);
+}
+
+void TestScreenDepth::windowOverAStimulusIsNotAFault()
+{
+    XSession x;
+    QVERIFY2(x.ok(), qPrintable(x.error()));
+    QPoint origin;
+    QVERIFY(x.waitForMainWindow(&origin));
+    const QPoint square = origin + comparisonSquareCentre;
+    QVERIFY(pollUntil([&] { return x.grey(square) == 50; }));
+
+    // Another window over the lower right of the comparison stimulus while a trial runs: what
+    // is read back there is that window, not what the display made of the stimulus.
+    const unsigned long other =
+        x.cover(QRect(origin + comparisonImage + QPoint(250, 250), QSize(300, 300)), 90);
+    x.click(origin + descendingItem);
+    QVERIFY(pollUntil([&] { return x.grey(square) == 245; }));
+    QThread::msleep(500); // the read-back after the trial
+    QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);
+
+    x.uncover(other);
+    x.click(origin + ascendingItem);
+    QVERIFY(pollUntil([&] { return x.grey(square) == 50; }));
+    QThread::msleep(500);
+    QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestScreenDepth)

@@ -5,6 +5,7 @@
 #include "expected_stimulus.h"
 #include "tform1.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +17,7 @@ class TestWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QApplication::setStyle(QStringLiteral("Windows")); } // as the program
     void init();
     void cleanup();
 
@@ -40,6 +42,14 @@ private slots:
     void badTextInAnyField_data();
     void badTextInAnyField();
     void enterStartsATrialOnlyOnTheTrialButton();
+    void orderSwitchHandsTheKeyboardBack_data();
+    void orderSwitchHandsTheKeyboardBack();
+    void orderKeysAtTheGroupsEdgeDoNothing();
+    void tabEntersTheOrderGroupAtTheSelectedOrder_data();
+    void tabEntersTheOrderGroupAtTheSelectedOrder();
+    void noButtonIsDrawnAsADefaultButton();
+    void failureStopsAHeldStepButton();
+    void failureStopsAHeldKey();
     void tabOrder();
     void closeButtonAndAltC();
 
@@ -450,6 +460,168 @@ void TestWindow::enterStartsATrialOnlyOnTheTrialButton()
     QTest::keyClick(m_form->ui.Button1, Qt::Key_Space);
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+}
+
+void TestWindow::orderSwitchHandsTheKeyboardBack_data()
+{
+    QTest::addColumn<bool>("fromDescending");
+    QTest::addColumn<int>("key"); // 0: a mouse click on the other option
+    QTest::addColumn<QString>("startValue");
+
+    QTest::newRow("down from ascending") << false << int(Qt::Key_Down) << "245";
+    QTest::newRow("right from ascending") << false << int(Qt::Key_Right) << "245";
+    QTest::newRow("up from descending") << true << int(Qt::Key_Up) << "50";
+    QTest::newRow("left from descending") << true << int(Qt::Key_Left) << "50";
+    QTest::newRow("space on the other option") << false << int(Qt::Key_Space) << "245";
+    QTest::newRow("mouse") << false << 0 << "245";
+}
+
+void TestWindow::orderSwitchHandsTheKeyboardBack()
+{
+    QFETCH(bool, fromDescending);
+    QFETCH(int, key);
+    QFETCH(QString, startValue);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QRadioButton *selected =
+        fromDescending ? m_form->ui.RadioGroup1Item1 : m_form->ui.RadioGroup1Item0;
+    QRadioButton *other =
+        fromDescending ? m_form->ui.RadioGroup1Item0 : m_form->ui.RadioGroup1Item1;
+    if (fromDescending)
+        QTest::mouseClick(selected, Qt::LeftButton);
+    typeIntoComparison(QStringLiteral("120"));
+
+    // The experimenter reaches the order group with Tab, or points at the other option.
+    m_form->ui.Edit6->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), selected);
+    if (key == 0) {
+        QTest::mouseClick(other, Qt::LeftButton);
+    } else if (key == Qt::Key_Space) {
+        other->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(other, Qt::Key_Space);
+    } else {
+        QTest::keyClick(selected, Qt::Key(key));
+    }
+
+    QVERIFY(other->isChecked());
+    QCOMPARE(m_form->ui.SpinEdit1->text(), startValue);
+    QCOMPARE(QApplication::focusWidget(), m_form->ui.SpinEdit1);
+    QCOMPARE(m_form->ui.SpinEdit1->selectedText(), startValue);
+    // The observer's next ↑ steps the comparison; it does not switch the order back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QVERIFY(other->isChecked());
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QString::number(startValue.toInt() + 1));
+}
+
+void TestWindow::orderKeysAtTheGroupsEdgeDoNothing()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    typeIntoComparison(QStringLiteral("120"));
+    m_form->ui.RadioGroup1Item0->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_form->ui.RadioGroup1Item0, Qt::Key_Up);
+    QTest::keyClick(m_form->ui.RadioGroup1Item0, Qt::Key_Left);
+    QTest::keyClick(m_form->ui.RadioGroup1Item0, Qt::Key_Space); // already selected
+    QVERIFY(m_form->ui.RadioGroup1Item0->isChecked());
+    QCOMPARE(QApplication::focusWidget(), m_form->ui.RadioGroup1Item0);
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("120"));
+}
+
+void TestWindow::tabEntersTheOrderGroupAtTheSelectedOrder_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Shift+Tab at the start") << false << int(Qt::Key_Backtab);
+    QTest::newRow("Tab at the start") << false << int(Qt::Key_Tab);
+    QTest::newRow("Shift+Tab after switching") << true << int(Qt::Key_Backtab);
+    QTest::newRow("Tab after switching") << true << int(Qt::Key_Tab);
+}
+
+void TestWindow::tabEntersTheOrderGroupAtTheSelectedOrder()
+{
+    QFETCH(bool, descending);
+    QFETCH(int, key);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    if (descending)
+        QTest::mouseClick(m_form->ui.RadioGroup1Item1, Qt::LeftButton);
+    // The group stands between the comparison surround field and the close button.
+    QWidget *before =
+        key == Qt::Key_Tab ? static_cast<QWidget *>(m_form->ui.Edit6) : m_form->ui.BitBtn1;
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(),
+             descending ? m_form->ui.RadioGroup1Item1 : m_form->ui.RadioGroup1Item0);
+}
+
+void TestWindow::noButtonIsDrawnAsADefaultButton()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // A button's bevel runs along its outermost pixels; a default button's starts a pixel inside.
+    for (QPushButton *button : {m_form->ui.BitBtn1, m_form->ui.Button1, m_form->ui.Button3}) {
+        const QImage drawn = button->grab().toImage();
+        const QPalette &colours = button->palette();
+        QCOMPARE(drawn.pixel(0, 0), colours.color(QPalette::Light).rgb());
+        QCOMPARE(drawn.pixel(drawn.width() - 1, drawn.height() - 1),
+                 colours.color(QPalette::Shadow).rgb());
+    }
+}
+
+void TestWindow::failureStopsAHeldStepButton()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->ui.Edit6->setText(QStringLiteral("a"));
+    auto *down = m_form->ui.SpinEdit1->findChild<QAbstractButton *>(QStringLiteral("down"));
+    QVERIFY(down);
+
+    // Held for a second: the first repeat fails, and nothing repeats behind its box.
+    QTest::mousePress(down, Qt::LeftButton);
+    QTest::qWait(1000);
+    QCOMPARE(m_errors, QStringList{QStringLiteral("'a' は整数ではありません.")});
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("49"));
+    // Moving the still-held pointer over the button does not start it again; releasing it steps
+    // nothing.
+    QTest::mouseMove(down, QPoint(2, 2));
+    QTest::mouseMove(down);
+    QTest::qWait(600);
+    QTest::mouseRelease(down, Qt::LeftButton);
+    QTest::qWait(200);
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("49"));
+
+    // The next click is the user acting again.
+    QTest::mouseClick(down, Qt::LeftButton);
+    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("48"));
+}
+
+void TestWindow::failureStopsAHeldKey()
+{
+    m_form->ui.Edit6->setText(QStringLiteral("a"));
+    const auto press = [this](bool autoRepeat) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(m_form->ui.SpinEdit1, &event);
+    };
+    press(false);
+    QCOMPARE(m_errors.size(), 1);
+    for (int i = 0; i < 5; ++i)
+        press(true); // the keyboard's repeat of the held key
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("51"));
+
+    press(false); // pressed afresh
+    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("52"));
+    // Once the field can be drawn again, a held key repeats as usual.
+    m_form->ui.Edit6->setText(QStringLiteral("255"));
+    press(false);
+    for (int i = 0; i < 5; ++i)
+        press(true);
+    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("58"));
+    QCOMPARE(m_errors.size(), 2);
 }
 
 void TestWindow::tabOrder()

@@ -16,6 +16,7 @@ constexpr QPoint comparisonSquareCentre = comparisonImage + squareCentre;
 constexpr QPoint trialButton(848 + 76, 580 + 20);
 constexpr QPoint saveButton(816 + 12, 592 + 12);
 constexpr QPoint comparisonField(524 + 20, 600 + 18);
+constexpr QPoint comparisonDownButton(524 + 73 - 10, 600 + 37 - 10); // the field's ▼
 constexpr QPoint testSquareField(260 + 20, 596 + 13);
 constexpr QPoint comparisonSurroundField(528 + 20, 568 + 13);
 constexpr QPoint ascendingItem(660 + 8 + 20, 560 + 20 + 9);

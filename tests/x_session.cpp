@@ -67,7 +67,7 @@ bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
 
 XSession::XSession() : XSession(Screen()) {}
 
-XSession::XSession(const Screen &screen)
+XSession::XSession(const Screen &screen, bool startProgramNow)
 {
     if (!m_home.isValid()) {
         m_error = QStringLiteral("no temporary home folder");
@@ -94,32 +94,40 @@ XSession::XSession(const Screen &screen)
         m_error = QStringLiteral("Xvfb did not start: ") + m_server.readAllStandardError();
         return;
     }
-    const QString displayName = u':' + QString::fromLatin1(number.trimmed());
+    m_displayName = u':' + QString::fromLatin1(number.trimmed());
     XSetErrorHandler(ignoreXErrors);
-    m_display = XOpenDisplay(displayName.toLatin1().constData());
+    m_display = XOpenDisplay(m_displayName.toLatin1().constData());
     if (!m_display) {
-        m_error = QStringLiteral("cannot open display ") + displayName;
+        m_error = QStringLiteral("cannot open display ") + m_displayName;
         return;
     }
+    m_scaleFactor = screen.scaleFactor;
+    if (startProgramNow)
+        startProgram();
+}
 
+void XSession::startProgram(const QStringList &arguments)
+{
+    if (!m_error.isEmpty())
+        return;
     const QString runtime = m_home.filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), displayName);
+    environment.insert(QStringLiteral("DISPLAY"), m_displayName);
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (!screen.scaleFactor.isEmpty())
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), screen.scaleFactor);
+    if (!m_scaleFactor.isEmpty())
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), m_scaleFactor);
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setChildProcessModifier(dieWithParent);
     m_sinceProgramStart.start();
     // The build's program, unless a test names another copy of it (an installed one, say).
     m_program.start(qEnvironmentVariable("LIGHTNESS_PROGRAM", QStringLiteral(LIGHTNESS_EXECUTABLE)),
-                    {});
+                    arguments);
     if (!m_program.waitForStarted(20000))
         m_error = QStringLiteral("the program did not start: ") + m_program.errorString();
 }
@@ -278,6 +286,40 @@ void XSession::click(QPoint point)
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), point.x(), point.y(), CurrentTime);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XSession::pressButton(QPoint point)
+{
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), point.x(), point.y(), CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XSession::releaseButton()
+{
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+unsigned long XSession::cover(const QRect &area, int grey)
+{
+    const unsigned long colour = (unsigned long)(grey)*0x010101;
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour;
+    const Window window =
+        XCreateWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
+                      unsigned(area.width()), unsigned(area.height()), 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(m_display, window);
+    XSync(m_display, False);
+    return window;
+}
+
+void XSession::uncover(unsigned long window)
+{
+    XDestroyWindow(m_display, window);
     XSync(m_display, False);
 }
 

@@ -27,10 +27,11 @@ public:
         QString scaleFactor; // QT_SCALE_FACTOR for the program; empty: none
     };
 
-    // Starts Xvfb with such a screen and the program with a fresh home folder.
-    // Check ok() and error() before use.
-    explicit XSession(const Screen &screen);
+    // Starts Xvfb with such a screen and, unless told not to, the program with a fresh home
+    // folder. Check ok() and error() before use.
+    explicit XSession(const Screen &screen, bool startProgramNow = true);
     XSession(); // depth 24, 1280 x 1024, no scaling
+    void startProgram(const QStringList &arguments = {});
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -56,6 +57,13 @@ public:
     void pressKey(const char *keySymbol, const char *modifierSymbol = nullptr);
     void typeText(const QString &text); // digits, letters and '-' only
     void click(QPoint point);
+    void pressButton(QPoint point); // the left mouse button, held until releaseButton()
+    void releaseButton();
+
+    // Another window standing over the screen: a plain grey rectangle above everything else.
+    // Returns its id for uncover().
+    unsigned long cover(const QRect &area, int grey);
+    void uncover(unsigned long window);
 
     // The program's exit code once it has ended; -1 if it is still running after the timeout.
     [[nodiscard]] int waitForExit(int timeoutMs = 10000);
@@ -68,6 +76,8 @@ public:
 
 private:
     QString m_error;
+    QString m_displayName;
+    QString m_scaleFactor;
     QTemporaryDir m_home;
     QProcess m_server;
     QProcess m_program;
