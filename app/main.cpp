@@ -1,6 +1,6 @@
 // The experiment program: one window, served until it is closed.
 
-#include "window/tform1.h"
+#include "window/experiment_window.h"
 
 #include <QApplication>
 
@@ -12,10 +12,10 @@ int main(int argc, char *argv[])
     // lines instead of antialiased curves, so a step reaches the screen sooner.
     QApplication::setStyle(QStringLiteral("Windows"));
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
-    TForm1 Form1;
-    Form1.show();
+    ExperimentWindow window;
+    window.show();
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.
-    Form1.activateWindow();
+    window.activateWindow();
     return application.exec();
 }

@@ -1,8 +1,8 @@
-#include "parameters.h"
+#include "experiment/parameters.h"
 
-#include "integer_text.h"
+#include "platform/integer_text.h"
 
 std::int32_t readNumber(const QLineEdit &field)
 {
-    return StrToInt(field.text());
+    return parseIntegerOrThrow(field.text());
 }

@@ -1,6 +1,6 @@
-#include "stimulus.h"
+#include "experiment/stimulus.h"
 
-#include "rounding.h"
+#include "platform/rounding.h"
 
 #include <algorithm>
 
@@ -22,10 +22,9 @@ std::int64_t squareOffset(std::int32_t side)
 
 void drawSurround(Canvas &canvas, QRgb colour)
 {
-    // Every surround is drawn alike, so that each trial shows exactly the grey levels typed.
-    canvas.Pen.Style = Canvas::PenStyle::Clear;
-    canvas.Brush.Color = colour;
-    canvas.Rectangle(0, 0, canvas.width(), canvas.height());
+    // Every surround is drawn alike, without an outline, so that each trial shows exactly the grey
+    // levels typed.
+    canvas.fill(colour);
 }
 
 void drawSquare(Canvas &canvas, std::int32_t side, QRgb colour)
@@ -33,7 +32,5 @@ void drawSquare(Canvas &canvas, std::int32_t side, QRgb colour)
     if (side <= 0)
         return;
     const std::int64_t e = squareOffset(side);
-    canvas.Pen.Style = Canvas::PenStyle::Clear;
-    canvas.Brush.Color = colour;
-    canvas.Rectangle(e, e, e + side, e + side);
+    canvas.fillRect(e, e, side, side, colour);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas.h"
+#include "platform/canvas.h"
 
 #include <QRgb>
 
@@ -15,7 +15,7 @@
 // The square's top-left corner is (e, e) and its opposite corner (e + side, e + side).
 [[nodiscard]] std::int64_t squareOffset(std::int32_t side);
 
-// Fills the whole raster, without an outline.
+// Fills the whole raster.
 void drawSurround(Canvas &canvas, QRgb colour);
 
 // A side of zero or less draws nothing.

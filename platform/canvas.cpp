@@ -1,6 +1,19 @@
-#include "canvas.h"
+#include "platform/canvas.h"
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// x + length, held within 64 bits.
+std::int64_t end(std::int64_t x, std::int64_t length)
+{
+    return x > std::numeric_limits<std::int64_t>::max() - length
+               ? std::numeric_limits<std::int64_t>::max()
+               : x + length;
+}
+
+} // namespace
 
 Canvas::Canvas(QImage &raster, std::function<void(const QRect &)> changed)
     : m_raster(raster), m_changed(std::move(changed))
@@ -8,53 +21,42 @@ Canvas::Canvas(QImage &raster, std::function<void(const QRect &)> changed)
     Q_ASSERT(raster.format() == QImage::Format_RGB32);
 }
 
-void Canvas::Rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2)
+void Canvas::fill(QRgb colour)
 {
-    const bool plain = Pen.Style == PenStyle::Clear || Pen.Color == Brush.Color;
-    const bool wholeRaster = x1 <= 0 && y1 <= 0 && x2 >= width() && y2 >= height();
-    if (plain && wholeRaster && !m_raster.isNull()) {
-        const QRect changed =
-            m_background == Brush.Color ? m_drawnOnBackground : QRect(m_raster.rect());
-        fill(changed, Brush.Color);
-        m_background = Brush.Color;
-        m_drawnOnBackground = QRect();
-        if (m_changed && !changed.isEmpty())
-            m_changed(changed);
+    if (m_raster.isNull())
         return;
-    }
+    const QRect changed = m_background == colour ? m_drawnOnBackground : QRect(m_raster.rect());
+    fillArea(changed, colour);
+    m_background = colour;
+    m_drawnOnBackground = QRect();
+    if (m_changed && !changed.isEmpty())
+        m_changed(changed);
+}
 
-    const QRect touched = fill(x1, y1, x2, y2, Brush.Color);
-    if (touched.isEmpty())
+void Canvas::fillRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                      QRgb colour)
+{
+    if (width <= 0 || height <= 0)
         return;
-    if (wholeRaster)
-        m_background.reset(); // the outline makes it more than one colour
-    else
-        m_drawnOnBackground |= touched;
-    if (Pen.Style == PenStyle::Solid) {
-        fill(x1, y1, x2, y1 + 1, Pen.Color);
-        fill(x1, y2 - 1, x2, y2, Pen.Color);
-        fill(x1, y1, x1 + 1, y2, Pen.Color);
-        fill(x2 - 1, y1, x2, y2, Pen.Color);
+    // The raster is at most int-sized, so after clamping every value fits an int.
+    const int left = int(std::clamp<std::int64_t>(x, 0, m_raster.width()));
+    const int right = int(std::clamp<std::int64_t>(end(x, width), 0, m_raster.width()));
+    const int top = int(std::clamp<std::int64_t>(y, 0, m_raster.height()));
+    const int bottom = int(std::clamp<std::int64_t>(end(y, height), 0, m_raster.height()));
+    if (left >= right || top >= bottom)
+        return;
+    const QRect touched(left, top, right - left, bottom - top);
+    if (touched == m_raster.rect()) {
+        fill(colour);
+        return;
     }
+    fillArea(touched, colour);
+    m_drawnOnBackground |= touched;
     if (m_changed)
         m_changed(touched);
 }
 
-QRect Canvas::fill(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, QRgb colour)
-{
-    // The raster is at most int-sized, so after clamping every value fits an int.
-    const int left = int(std::clamp<std::int64_t>(x1, 0, m_raster.width()));
-    const int right = int(std::clamp<std::int64_t>(x2, 0, m_raster.width()));
-    const int top = int(std::clamp<std::int64_t>(y1, 0, m_raster.height()));
-    const int bottom = int(std::clamp<std::int64_t>(y2, 0, m_raster.height()));
-    if (left >= right || top >= bottom)
-        return {};
-    const QRect area(left, top, right - left, bottom - top);
-    fill(area, colour);
-    return area;
-}
-
-void Canvas::fill(const QRect &area, QRgb colour)
+void Canvas::fillArea(const QRect &area, QRgb colour)
 {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(m_raster.scanLine(y));

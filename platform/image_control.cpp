@@ -1,4 +1,4 @@
-#include "image_control.h"
+#include "platform/image_control.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas.h"
+#include "platform/canvas.h"
 #include "platform/read_back.h"
 
 #include <QImage>

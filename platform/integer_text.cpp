@@ -1,6 +1,6 @@
-#include "integer_text.h"
+#include "platform/integer_text.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 #include <limits>
 
@@ -72,7 +72,7 @@ std::optional<std::int32_t> parseInteger(QStringView text)
     return parseDecimal(text);
 }
 
-std::int32_t StrToInt(const QString &text)
+std::int32_t parseIntegerOrThrow(const QString &text)
 {
     if (const auto value = parseInteger(text))
         return *value;

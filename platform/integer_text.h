@@ -14,4 +14,4 @@
 [[nodiscard]] std::optional<std::int32_t> parseInteger(QStringView text);
 
 // As parseInteger, but a text that is not accepted throws a Failure whose message names it.
-[[nodiscard]] std::int32_t StrToInt(const QString &text);
+[[nodiscard]] std::int32_t parseIntegerOrThrow(const QString &text);

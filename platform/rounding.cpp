@@ -1,4 +1,4 @@
-#include "rounding.h"
+#include "platform/rounding.h"
 
 #include <cmath>
 

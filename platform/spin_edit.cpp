@@ -1,7 +1,7 @@
-#include "spin_edit.h"
+#include "platform/spin_edit.h"
 
-#include "error_box.h"
-#include "integer_text.h"
+#include "platform/error_box.h"
+#include "platform/integer_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "bmp_file.h"
+#include "stimulus_file/bmp_file.h"
 
-#include "failure.h"
+#include "platform/failure.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "default_path.h"
+#include "stimulus_file/default_path.h"
 
 #include <QDir>
 

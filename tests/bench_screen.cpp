@@ -2,8 +2,8 @@
 // from a real key press to the changed pixel, a held key, and memory. Prints medians with their
 // spread. A measurement, not a test: it asserts nothing.
 
-#include "window_places.h"
-#include "x_session.h"
+#include "tests/window_places.h"
+#include "tests/x_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // The cost inside the program of what the observer and the experimenter do most: one step of the
 // comparison, one test drawing, one trial and one save. Google Benchmark, Qt's offscreen platform.
 
-#include "bmp_file.h"
-#include "error_box.h"
-#include "stimulus.h"
-#include "tform1.h"
+#include "experiment/stimulus.h"
+#include "platform/error_box.h"
+#include "stimulus_file/bmp_file.h"
+#include "window/experiment_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@
 
 namespace {
 
-TForm1 *form = nullptr;
+ExperimentWindow *experimentWindow = nullptr;
 
 // The observer's step: the change handling, both rectangles and the image's update request.
 void comparisonStep(benchmark::State &state)
@@ -21,7 +21,7 @@ void comparisonStep(benchmark::State &state)
     int value = 100;
     for (auto _ : state) {
         value = value == 100 ? 101 : 100;
-        form->ui.SpinEdit1->setValue(value);
+        experimentWindow->ui.comparisonField->setValue(value);
     }
 }
 BENCHMARK(comparisonStep);
@@ -32,7 +32,7 @@ void comparisonStepPainted(benchmark::State &state)
     int value = 100;
     for (auto _ : state) {
         value = value == 100 ? 101 : 100;
-        form->ui.SpinEdit1->setValue(value);
+        experimentWindow->ui.comparisonField->setValue(value);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
 }
@@ -41,7 +41,7 @@ BENCHMARK(comparisonStepPainted);
 // A test drawing whose surround changes, so that every pixel is rewritten.
 void testDrawing(benchmark::State &state)
 {
-    Canvas &canvas = form->ui.Image1->canvas();
+    Canvas &canvas = experimentWindow->ui.testImage->canvas();
     int surround = 50;
     for (auto _ : state) {
         surround = surround == 50 ? 51 : 50;
@@ -54,8 +54,8 @@ BENCHMARK(testDrawing);
 void trial(benchmark::State &state)
 {
     for (auto _ : state) {
-        form->ui.SpinEdit1->setValue(120);
-        form->Button1Click();
+        experimentWindow->ui.comparisonField->setValue(120);
+        experimentWindow->startTrial();
     }
 }
 BENCHMARK(trial);
@@ -66,7 +66,7 @@ void save(benchmark::State &state)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("stimulus.bmp"));
     for (auto _ : state)
-        saveBmpFile(form->ui.Image1->raster(), path);
+        saveBmpFile(experimentWindow->ui.testImage->raster(), path);
 }
 BENCHMARK(save)->Unit(benchmark::kMillisecond);
 
@@ -79,10 +79,10 @@ int main(int argc, char *argv[])
     ErrorBox::setPresenterForTesting([](const QString &, const QString &text) {
         qFatal("unexpected failure: %s", qPrintable(text));
     });
-    TForm1 window;
+    ExperimentWindow window;
     window.show();
     QCoreApplication::processEvents();
-    form = &window;
+    experimentWindow = &window;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

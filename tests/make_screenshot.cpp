@@ -1,7 +1,7 @@
 // Writes a PNG picture of the experiment window as it opens, for the README.
 
-#include "window_places.h"
-#include "x_session.h"
+#include "tests/window_places.h"
+#include "tests/x_session.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -15,7 +15,10 @@ int main(int argc, char *argv[])
         err << "usage: make_screenshot OUTPUT.png\n";
         return 2;
     }
-    XSession session;
+    XSession session(XSession::Screen(), false);
+    // The save path field shows a path in a home folder, as a user sees it.
+    session.setProgramEnvironment(QStringLiteral("HOME"), QStringLiteral("/home/observer"));
+    session.startProgram();
     QPoint origin;
     if (!session.ok() || !session.waitForMainWindow(&origin)) {
         err << "the window did not appear: " << session.error() << '\n';

@@ -1,7 +1,7 @@
 // The bitmap file's bytes: every header field, the order and padding of the pixel rows, and that
 // another decoder reads back the same pixels.
 
-#include "bmp_file.h"
+#include "stimulus_file/bmp_file.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 // How a failure is worded and captioned in the error box, and that a handler's failure reaches it
 // without going further.
 
-#include "error_box.h"
+#include "platform/error_box.h"
 #include "platform/message_box.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Every text of the window has glyphs on a real X screen: the window's font is found, and it has
 // every character of every caption and label; the error box can show every message.
 
-#include "error_box.h"
+#include "platform/error_box.h"
 #include "platform/message_box.h"
-#include "tform1.h"
+#include "window/experiment_window.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -32,7 +32,7 @@ private slots:
     void boxesSpeakInTheWindowsTypeface();
 
 private:
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<ExperimentWindow> m_window;
     QStringList m_errors;
 };
 
@@ -41,33 +41,33 @@ void TestGlyphs::init()
     m_errors.clear();
     ErrorBox::setPresenterForTesting(
         [this](const QString &, const QString &text) { m_errors << text; });
-    m_form = std::make_unique<TForm1>();
+    m_window = std::make_unique<ExperimentWindow>();
 }
 
 void TestGlyphs::cleanup()
 {
-    m_form.reset();
+    m_window.reset();
     ErrorBox::setPresenterForTesting({});
 }
 
 void TestGlyphs::windowFontIsAJapaneseGothic()
 {
-    const QString family = QFontInfo(m_form->font()).family();
+    const QString family = QFontInfo(m_window->font()).family();
     QVERIFY2(family == QStringLiteral("ＭＳ Ｐゴシック") || family == QStringLiteral("IPAPGothic"),
              qPrintable(family));
-    QCOMPARE(QFontInfo(m_form->font()).pixelSize(), 19);
+    QCOMPARE(QFontInfo(m_window->font()).pixelSize(), 19);
 }
 
 void TestGlyphs::everyCaptionAndLabelHasGlyphs()
 {
-    QList<QPair<QWidget *, QString>> texts{{m_form.get(), m_form->windowTitle()}};
-    for (QLabel *label : m_form->findChildren<QLabel *>())
+    QList<QPair<QWidget *, QString>> texts{{m_window.get(), m_window->windowTitle()}};
+    for (QLabel *label : m_window->findChildren<QLabel *>())
         texts.append({label, label->text()});
-    for (QAbstractButton *button : m_form->findChildren<QAbstractButton *>())
+    for (QAbstractButton *button : m_window->findChildren<QAbstractButton *>())
         texts.append({button, QString(button->text()).remove(u'&')});
-    for (QGroupBox *group : m_form->findChildren<QGroupBox *>())
+    for (QGroupBox *group : m_window->findChildren<QGroupBox *>())
         texts.append({group, group->title()});
-    for (QLineEdit *field : m_form->findChildren<QLineEdit *>())
+    for (QLineEdit *field : m_window->findChildren<QLineEdit *>())
         texts.append({field, field->text()});
 
     for (const auto &[widget, text] : std::as_const(texts)) {
@@ -86,10 +86,10 @@ void TestGlyphs::everyCaptionAndLabelHasGlyphs()
 void TestGlyphs::everyMessageHasGlyphs()
 {
     // The messages as the program words them, with the error box's font and its fallbacks.
-    m_form->ui.Edit5->setText(QStringLiteral("abc"));
-    m_form->ui.Button1->click();
-    m_form->ui.Edit3->setText(QString());
-    m_form->ui.Button3->click();
+    m_window->ui.testSquareField->setText(QStringLiteral("abc"));
+    m_window->ui.nextTrialButton->click();
+    m_window->ui.savePathField->setText(QString());
+    m_window->ui.saveButton->click();
     m_errors << QStringLiteral("ストリームへの書き込みエラー.")
              << QStringLiteral("予期しないエラーが発生しました.");
     QCOMPARE(m_errors.size(), 4);
@@ -111,9 +111,9 @@ void TestGlyphs::boxesSpeakInTheWindowsTypeface()
     const MessageBox box(QMessageBox::Critical, QString(),
                          QStringLiteral("'x' は整数ではありません."));
     const QFont shown = box.textView()->font();
-    QCOMPARE(QFontInfo(shown).family(), QFontInfo(m_form->font()).family());
+    QCOMPARE(QFontInfo(shown).family(), QFontInfo(m_window->font()).family());
     QCOMPARE(shown.pointSizeF(), QApplication::font("QMessageBox").pointSizeF());
-    QCOMPARE(QFontInfo(box.font()).family(), QFontInfo(m_form->font()).family());
+    QCOMPARE(QFontInfo(box.font()).family(), QFontInfo(m_window->font()).family());
 }
 
 QTEST_MAIN(TestGlyphs)

@@ -3,8 +3,8 @@
 // of a stimulus shows one of the grey levels drawn and both squares are exactly alike and centred;
 // the controls still answer at their scaled places.
 
-#include "window_places.h"
-#include "x_session.h"
+#include "tests/window_places.h"
+#include "tests/x_session.h"
 
 #include <QTest>
 
@@ -91,7 +91,7 @@ void TestHighDensity::stimuliStayExact()
     // The controls answer at their scaled places: ↑ steps, "次の試行" starts a trial.
     x.pressKey("Up");
     QVERIFY(pollUntil([&] { return x.grey(comparisonCentre) == 51; }));
-    x.click(device(WindowPlaces::trialButton));
+    x.click(device(WindowPlaces::nextTrialButton));
     QVERIFY(pollUntil([&] { return x.grey(comparisonCentre) == 50; }));
     // The program read its stimuli back after both trials and found them exact: it said nothing.
     QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);

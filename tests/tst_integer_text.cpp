@@ -1,7 +1,7 @@
 // Whole numbers typed into the fields: every accepted form, and the message for every other.
 
-#include "failure.h"
-#include "integer_text.h"
+#include "platform/failure.h"
+#include "platform/integer_text.h"
 
 #include <QTest>
 
@@ -49,7 +49,7 @@ void TestIntegerText::accepted()
     QFETCH(QString, text);
     QFETCH(int, value);
     QCOMPARE(parseInteger(text), std::optional<std::int32_t>(value));
-    QCOMPARE(StrToInt(text), value);
+    QCOMPARE(parseIntegerOrThrow(text), value);
 }
 
 void TestIntegerText::refused_data()
@@ -90,8 +90,8 @@ void TestIntegerText::refused()
     QFETCH(QString, text);
     QVERIFY(!parseInteger(text).has_value());
     try {
-        (void)StrToInt(text);
-        QFAIL("StrToInt accepted the text");
+        (void)parseIntegerOrThrow(text);
+        QFAIL("parseIntegerOrThrow accepted the text");
     } catch (const Failure &failure) {
         QCOMPARE(failure.message(),
                  QStringLiteral("'") + text + QStringLiteral("' は整数ではありません"));

@@ -1,9 +1,9 @@
 // The built program on a real X screen (Xvfb): started as a user starts it, driven by real key
 // presses and clicks, and checked by reading the screen's pixels.
 
-#include "expected_stimulus.h"
-#include "window_places.h"
-#include "x_session.h"
+#include "tests/expected_stimulus.h"
+#include "tests/window_places.h"
+#include "tests/x_session.h"
 
 #include <QFile>
 #include <QTest>
@@ -104,11 +104,11 @@ void TestRealWindow::typingReplacesTheSelectedValue()
 
 void TestRealWindow::presentationOrderByMouse()
 {
-    m_x->click(at(descendingItem));
+    m_x->click(at(descendingOrder));
     QVERIFY(comparisonShows(245));
     m_x->pressKey("Up");
     QVERIFY(comparisonShows(246));
-    m_x->click(at(ascendingItem));
+    m_x->click(at(ascendingOrder));
     QVERIFY(comparisonShows(50));
 }
 
@@ -142,7 +142,7 @@ void TestRealWindow::liveSurroundChangeThenUp()
 void TestRealWindow::unreadableFieldShowsAnErrorBox()
 {
     replaceFieldText(testSquareField, QStringLiteral("abc"));
-    m_x->click(at(trialButton));
+    m_x->click(at(nextTrialButton));
     QRect box;
     QVERIFY(
         pollUntil([&] { return !(box = m_x->findWindow(QStringLiteral("lightness"))).isNull(); }));
@@ -158,7 +158,7 @@ void TestRealWindow::unreadableFieldShowsAnErrorBox()
     QVERIFY(m_x->waitForMainWindow(&origin));
 
     replaceFieldText(testSquareField, QStringLiteral("90"));
-    m_x->click(at(trialButton));
+    m_x->click(at(nextTrialButton));
     QVERIFY(pollUntil([&] { return testSquare() == 90; }));
     m_x->pressKey("Up");
     QVERIFY(comparisonShows(51));

@@ -4,8 +4,8 @@
 // Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem for the
 // disk-full and no-right-to-write cases.
 
-#include "error_box.h"
-#include "tform1.h"
+#include "platform/error_box.h"
+#include "window/experiment_window.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,11 +90,11 @@ private slots:
 private:
     void save(const QString &path)
     {
-        m_form->ui.Edit3->setText(path);
-        QTest::mouseClick(m_form->ui.Button3, Qt::LeftButton);
+        m_window->ui.savePathField->setText(path);
+        QTest::mouseClick(m_window->ui.saveButton, Qt::LeftButton);
     }
 
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<ExperimentWindow> m_window;
     std::unique_ptr<QTemporaryDir> m_folder;
     QStringList m_errors;
 };
@@ -106,14 +106,14 @@ void TestSaveStimulus::init()
         [this](const QString &, const QString &text) { m_errors << text; });
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_window = std::make_unique<ExperimentWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void TestSaveStimulus::cleanup()
 {
-    m_form.reset();
+    m_window.reset();
     m_folder.reset();
     ErrorBox::setPresenterForTesting({});
 }
@@ -146,22 +146,22 @@ void TestSaveStimulus::savesTheFirstTrialByteExact()
 
 void TestSaveStimulus::focusMovesToTheTrialButton()
 {
-    QTest::keyClicks(m_form->ui.SpinEdit1, QStringLiteral("120"));
+    QTest::keyClicks(m_window->ui.comparisonField, QStringLiteral("120"));
     save(m_folder->filePath(QStringLiteral("stimulus.bmp")));
-    QCOMPARE(QApplication::focusWidget(), m_form->ui.Button1);
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.nextTrialButton);
 
     // Enter now starts the next trial, which hands the keyboard back to the observer.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
-    QCOMPARE(QApplication::focusWidget(), m_form->ui.SpinEdit1);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.comparisonField);
 }
 
 void TestSaveStimulus::savingTwiceReplaces()
 {
     const QString path = m_folder->filePath(QStringLiteral("stimulus.bmp"));
     save(path);
-    m_form->ui.Edit5->setText(QStringLiteral("200"));
-    QTest::mouseClick(m_form->ui.Button1, Qt::LeftButton);
+    m_window->ui.testSquareField->setText(QStringLiteral("200"));
+    QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton);
     save(path);
 
     QVERIFY(m_errors.isEmpty());
@@ -244,7 +244,7 @@ void TestSaveStimulus::failureLeavesEverythingAsItWas()
     }
     const QString path = folder == QStringLiteral("-") ? QString() : QDir(folder).filePath(name);
     const QStringList before = folder == QStringLiteral("-") ? QStringList() : entries(folder);
-    m_form->ui.Edit3->setFocus();
+    m_window->ui.savePathField->setFocus();
 
     save(path);
 
@@ -254,7 +254,7 @@ void TestSaveStimulus::failureLeavesEverythingAsItWas()
     if (earlierFile)
         QCOMPARE(readFile(path), earlierPicture);
     // The click gave the button the focus; the save did not go on to hand it to "次の試行".
-    QCOMPARE(QApplication::focusWidget(), m_form->ui.Button3);
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.saveButton);
 }
 
 void TestSaveStimulus::onlyRegularFilesAreReplaced_data()
@@ -288,7 +288,7 @@ void TestSaveStimulus::onlyRegularFilesAreReplaced()
         QVERIFY(QFile::link(node, path));
     }
     const QStringList before = entries(folder.path());
-    m_form->ui.Edit3->setFocus();
+    m_window->ui.savePathField->setFocus();
 
     QElapsedTimer timer;
     timer.start();
@@ -301,7 +301,7 @@ void TestSaveStimulus::onlyRegularFilesAreReplaced()
     QVERIFY(kept.exists() && !kept.isFile() && !kept.isSymLink());
     if (throughALink)
         QCOMPARE(QFileInfo(path).symLinkTarget(), node);
-    QCOMPARE(QApplication::focusWidget(), m_form->ui.Button3);
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.saveButton);
 }
 
 void TestSaveStimulus::aLinkToAFileIsFollowedAndKept()
@@ -358,7 +358,7 @@ void TestSaveStimulus::asAnOrdinaryUser()
     }
     const QString path = QDir(folder).filePath(QStringLiteral("stimulus.bmp"));
     const QStringList before = entries(folder);
-    m_form->ui.Edit3->setFocus();
+    m_window->ui.savePathField->setFocus();
 
     save(path);
 
@@ -369,7 +369,7 @@ void TestSaveStimulus::asAnOrdinaryUser()
         const QByteArray bytes = readFile(path);
         QCOMPARE(bytes.size(), 480054);
         QCOMPARE(bytes.left(2), QByteArray("BM"));
-        QCOMPARE(QApplication::focusWidget(), m_form->ui.Button1);
+        QCOMPARE(QApplication::focusWidget(), m_window->ui.nextTrialButton);
     } else {
         QCOMPARE(m_errors, QStringList{message.arg(path)});
         QCOMPARE(readFile(path), earlierPicture);

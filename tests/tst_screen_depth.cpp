@@ -2,8 +2,8 @@
 // depth 16, where grey levels cannot be shown exactly, one message beside the window after the
 // first trial, while the program works as usual and says nothing more.
 
-#include "window_places.h"
-#include "x_session.h"
+#include "tests/window_places.h"
+#include "tests/x_session.h"
 
 #include <QTest>
 #include <QThread>
@@ -56,14 +56,14 @@ void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact()
         QVERIFY(pollUntil([&] { return x.windowCount(boxTitle) == 1; }));
 
     // A second trial, then typing straight into the comparison field.
-    x.click(origin + descendingItem);
+    x.click(origin + descendingOrder);
     QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 245); }));
     x.typeText(QStringLiteral("200"));
     QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 200); }));
     if (exact)
         QCOMPARE(x.grey(origin + comparisonSquareCentre), 200);
     // The next trial's drawing is on the screen: the check after it has run.
-    x.click(origin + trialButton);
+    x.click(origin + nextTrialButton);
     QVERIFY(pollUntil([&] { return near(x.pixel(origin + comparisonSquareCentre), 245); }));
     QVERIFY(x.hasKeyboard(QStringLiteral("明るさの対比実験（調整法）")));
     QCOMPARE(x.windowCount(boxTitle), exact ? 0 : 1);
@@ -78,9 +78,9 @@ void TestScreenDepth::windowPartlyOffTheScreenIsNotAFault()
     QVERIFY(x.waitForMainWindow(&origin));
     const QPoint square = origin + comparisonSquareCentre;
     QVERIFY(pollUntil([&] { return x.grey(square) == 50; }));
-    x.click(origin + descendingItem);
+    x.click(origin + descendingOrder);
     QVERIFY(pollUntil([&] { return x.grey(square) == 245; }));
-    x.click(origin + ascendingItem);
+    x.click(origin + ascendingOrder);
     QVERIFY(pollUntil([&] { return x.grey(square) == 50; }));
     QThread::msleep(500); // the read-back after the trial
     QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);
@@ -99,13 +99,13 @@ void TestScreenDepth::windowOverAStimulusIsNotAFault()
     // is read back there is that window, not what the display made of the stimulus.
     const unsigned long other =
         x.cover(QRect(origin + comparisonImage + QPoint(250, 250), QSize(300, 300)), 90);
-    x.click(origin + descendingItem);
+    x.click(origin + descendingOrder);
     QVERIFY(pollUntil([&] { return x.grey(square) == 245; }));
     QThread::msleep(500); // the read-back after the trial
     QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);
 
     x.uncover(other);
-    x.click(origin + ascendingItem);
+    x.click(origin + ascendingOrder);
     QVERIFY(pollUntil([&] { return x.grey(square) == 50; }));
     QThread::msleep(500);
     QCOMPARE(x.windowCount(QStringLiteral("lightness")), 0);

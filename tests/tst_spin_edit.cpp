@@ -1,8 +1,8 @@
 // The numeric field on its own: what its value reads and writes, when its change handler runs,
 // and how keys, its buttons and the focus treat it.
 
-#include "error_box.h"
-#include "spin_edit.h"
+#include "platform/error_box.h"
+#include "platform/spin_edit.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

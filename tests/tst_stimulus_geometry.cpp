@@ -1,7 +1,7 @@
 // Where the square lands: the rounding of half the side and the corners it gives.
 
-#include "rounding.h"
-#include "stimulus.h"
+#include "experiment/stimulus.h"
+#include "platform/rounding.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The experiment window driven as the experimenter and the observer drive it: trials, the
 // presentation order, the observer's keys and typing, and what every unreadable field leaves.
 
-#include "error_box.h"
-#include "expected_stimulus.h"
-#include "tform1.h"
+#include "platform/error_box.h"
+#include "tests/expected_stimulus.h"
+#include "window/experiment_window.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -11,6 +11,26 @@
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+// The experimenter's number fields, for tables of cases.
+enum class Field {
+    Side,
+    TestSurround,
+    TestSquare,
+    ComparisonSurround,
+    AscendingStart,
+    DescendingStart
+};
+
+// What a stimulus shows after a trial that failed part-way.
+enum class Drawn { Unchanged, SurroundOnly, WholeStimulus };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Field)
+Q_DECLARE_METATYPE(Drawn)
 
 class TestWindow : public QObject
 {
@@ -54,16 +74,37 @@ private slots:
     void closeButtonAndAltC();
 
 private:
-    void startTrial() { QTest::mouseClick(m_form->ui.Button1, Qt::LeftButton); }
+    void startTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
     void typeIntoComparison(const QString &text)
     {
-        m_form->ui.SpinEdit1->selectAll();
-        QTest::keyClicks(m_form->ui.SpinEdit1, text);
+        m_window->ui.comparisonField->selectAll();
+        QTest::keyClicks(m_window->ui.comparisonField, text);
     }
-    [[nodiscard]] const QImage &testImage() const { return m_form->ui.Image1->raster(); }
-    [[nodiscard]] const QImage &comparisonImage() const { return m_form->ui.Image2->raster(); }
+    [[nodiscard]] QLineEdit *field(Field which) const
+    {
+        switch (which) {
+        case Field::Side:
+            return m_window->ui.sideField;
+        case Field::TestSurround:
+            return m_window->ui.testSurroundField;
+        case Field::TestSquare:
+            return m_window->ui.testSquareField;
+        case Field::ComparisonSurround:
+            return m_window->ui.comparisonSurroundField;
+        case Field::AscendingStart:
+            return m_window->ui.ascendingStartField;
+        case Field::DescendingStart:
+            return m_window->ui.descendingStartField;
+        }
+        return nullptr;
+    }
+    [[nodiscard]] const QImage &testImage() const { return m_window->ui.testImage->raster(); }
+    [[nodiscard]] const QImage &comparisonImage() const
+    {
+        return m_window->ui.comparisonImage->raster();
+    }
 
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<ExperimentWindow> m_window;
     QStringList m_captions;
     QStringList m_errors;
 };
@@ -77,30 +118,30 @@ void TestWindow::init()
         m_captions << caption;
         m_errors << text;
     });
-    m_form = std::make_unique<TForm1>();
+    m_window = std::make_unique<ExperimentWindow>();
 }
 
 void TestWindow::cleanup()
 {
-    m_form.reset();
+    m_window.reset();
     ErrorBox::setPresenterForTesting({});
 }
 
 void TestWindow::firstTrialDrawsBothStimuli()
 {
     QVERIFY(m_errors.isEmpty());
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
     COMPARE_IMAGE(testImage(), defaultSquare(50, 140));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 50));
-    QCOMPARE(m_form->focusWidget(), m_form->ui.SpinEdit1);
+    QCOMPARE(m_window->focusWidget(), m_window->ui.comparisonField);
 }
 
 void TestWindow::firstTrialShowsWithTheFieldSelected()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(m_form->ui.SpinEdit1->hasFocus());
-    QCOMPARE(m_form->ui.SpinEdit1->selectedText(), QStringLiteral("50"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_window->ui.comparisonField->hasFocus());
+    QCOMPARE(m_window->ui.comparisonField->selectedText(), QStringLiteral("50"));
 
     // The screen shows the stimuli exactly as drawn, so nothing is said about it.
     QCoreApplication::processEvents();
@@ -108,8 +149,8 @@ void TestWindow::firstTrialShowsWithTheFieldSelected()
         QVERIFY(!qobject_cast<QMessageBox *>(window) || !window->isVisible());
 
     // Typing replaces the selected value at once.
-    QTest::keyClicks(m_form->ui.SpinEdit1, QStringLiteral("7"));
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("7"));
+    QTest::keyClicks(m_window->ui.comparisonField, QStringLiteral("7"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("7"));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 7));
 }
 
@@ -136,7 +177,7 @@ void TestWindow::squareCorners()
     QFETCH(QString, side);
     QFETCH(int, corner);
     QFETCH(int, length);
-    m_form->ui.Edit1->setText(side);
+    m_window->ui.sideField->setText(side);
     startTrial();
     QVERIFY(m_errors.isEmpty());
     COMPARE_IMAGE(testImage(), expectedStimulus(50, corner, length, 140));
@@ -145,18 +186,18 @@ void TestWindow::squareCorners()
 
 void TestWindow::nextTrialRestartsFromTheStartValue()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     typeIntoComparison(QStringLiteral("120"));
-    m_form->ui.Edit5->setText(QStringLiteral("90"));
+    m_window->ui.testSquareField->setText(QStringLiteral("90"));
     COMPARE_IMAGE(testImage(), defaultSquare(50, 140)); // edits show only at the next trial
 
     startTrial();
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
     COMPARE_IMAGE(testImage(), defaultSquare(50, 90));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 50));
-    QCOMPARE(m_form->focusWidget(), m_form->ui.SpinEdit1);
-    QCOMPARE(m_form->ui.SpinEdit1->selectedText(), QStringLiteral("50"));
+    QCOMPARE(m_window->focusWidget(), m_window->ui.comparisonField);
+    QCOMPARE(m_window->ui.comparisonField->selectedText(), QStringLiteral("50"));
 }
 
 void TestWindow::startValuesAreHeldToGreyRange_data()
@@ -178,34 +219,34 @@ void TestWindow::startValuesAreHeldToGreyRange()
 {
     QFETCH(QString, start);
     QFETCH(QString, field);
-    m_form->ui.Edit4->setText(start);
+    m_window->ui.ascendingStartField->setText(start);
     startTrial();
     QVERIFY(m_errors.isEmpty());
-    QCOMPARE(m_form->ui.SpinEdit1->text(), field);
+    QCOMPARE(m_window->ui.comparisonField->text(), field);
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, field.toInt()));
 }
 
 void TestWindow::orderSwitchStartsATrial()
 {
     typeIntoComparison(QStringLiteral("120"));
-    m_form->ui.RadioGroup1Item1->click();
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("245"));
+    m_window->ui.descendingOrder->click();
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("245"));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 245));
 
-    m_form->ui.Edit5->setText(QStringLiteral("100"));
-    m_form->ui.RadioGroup1Item0->click();
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+    m_window->ui.testSquareField->setText(QStringLiteral("100"));
+    m_window->ui.ascendingOrder->click();
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
     COMPARE_IMAGE(testImage(), defaultSquare(50, 100));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 50));
-    QCOMPARE(m_form->focusWidget(), m_form->ui.SpinEdit1);
+    QCOMPARE(m_window->focusWidget(), m_window->ui.comparisonField);
 }
 
 void TestWindow::choosingTheSelectedOrderStartsNothing()
 {
     typeIntoComparison(QStringLiteral("120"));
-    m_form->ui.Edit5->setText(QStringLiteral("100"));
-    m_form->ui.RadioGroup1Item0->click();
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("120"));
+    m_window->ui.testSquareField->setText(QStringLiteral("100"));
+    m_window->ui.ascendingOrder->click();
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("120"));
     COMPARE_IMAGE(testImage(), defaultSquare(50, 140));
 }
 
@@ -231,14 +272,14 @@ void TestWindow::arrowKeysStepTheComparison()
     QFETCH(int, key);
     QFETCH(int, presses);
     QFETCH(int, end);
-    m_form->ui.Edit4->setText(start);
+    m_window->ui.ascendingStartField->setText(start);
     startTrial();
 
     for (int i = 0; i < presses; ++i)
-        QTest::keyClick(m_form->focusWidget(), Qt::Key(key));
+        QTest::keyClick(m_window->focusWidget(), Qt::Key(key));
 
-    QCOMPARE(m_form->focusWidget(), m_form->ui.SpinEdit1);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QString::number(end));
+    QCOMPARE(m_window->focusWidget(), m_window->ui.comparisonField);
+    QCOMPARE(m_window->ui.comparisonField->text(), QString::number(end));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, end));
     QVERIFY(m_errors.isEmpty());
 }
@@ -262,11 +303,11 @@ void TestWindow::typingRedrawsAfterEveryCharacter()
     QFETCH(QString, typed);
     QFETCH(QStringList, texts);
     QFETCH(QList<int>, greys);
-    m_form->ui.SpinEdit1->selectAll();
+    m_window->ui.comparisonField->selectAll();
 
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        QTest::keyClick(m_form->ui.SpinEdit1, typed.at(i).toLatin1());
-        QCOMPARE(m_form->ui.SpinEdit1->text(), texts.at(i));
+        QTest::keyClick(m_window->ui.comparisonField, typed.at(i).toLatin1());
+        QCOMPARE(m_window->ui.comparisonField->text(), texts.at(i));
         COMPARE_IMAGE(comparisonImage(), defaultSquare(255, greys.at(i)));
     }
     QVERIFY(m_errors.isEmpty());
@@ -275,124 +316,126 @@ void TestWindow::typingRedrawsAfterEveryCharacter()
 void TestWindow::refusedKeyRedrawsNothing()
 {
     // A different surround would show if anything were redrawn.
-    m_form->ui.Edit6->setText(QStringLiteral("100"));
-    QTest::keyClick(m_form->ui.SpinEdit1, Qt::Key_A);
-    QTest::keyClick(m_form->ui.SpinEdit1, Qt::Key_Return);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("100"));
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_A);
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Return);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 50));
 
     // Deleting the whole text draws black and leaves the field empty; ↑ then gives 1.
-    m_form->ui.SpinEdit1->selectAll();
-    QTest::keyClick(m_form->ui.SpinEdit1, Qt::Key_Delete);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QString());
+    m_window->ui.comparisonField->selectAll();
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Delete);
+    QCOMPARE(m_window->ui.comparisonField->text(), QString());
     COMPARE_IMAGE(comparisonImage(), defaultSquare(100, 0));
-    QTest::keyClick(m_form->ui.SpinEdit1, Qt::Key_Up);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("1"));
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Up);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("1"));
 }
 
 void TestWindow::liveFieldsShowAtTheNextStep()
 {
-    m_form->ui.Edit6->setText(QStringLiteral("128"));
-    m_form->ui.Edit1->setText(QStringLiteral("100"));
-    m_form->ui.Edit2->setText(QStringLiteral("10"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("128"));
+    m_window->ui.sideField->setText(QStringLiteral("100"));
+    m_window->ui.testSurroundField->setText(QStringLiteral("10"));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 50)); // editing alone changes nothing
 
-    QTest::keyClick(m_form->ui.SpinEdit1, Qt::Key_Up);
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Up);
     COMPARE_IMAGE(comparisonImage(), expectedStimulus(128, 150, 100, 51));
     COMPARE_IMAGE(testImage(), defaultSquare(50, 140)); // the test waits for the next trial
 }
 
 void TestWindow::unreadableFieldDuringATrial_data()
 {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<Field>("unreadable");
     QTest::addColumn<QString>("comparisonBefore");
     QTest::addColumn<QString>("comparisonAfter");
-    // Test stimulus after the trial: 0 unchanged, 1 new surround only, 2 new stimulus.
-    QTest::addColumn<int>("testDrawn");
-    // Comparison after: 0 unchanged, 1 new surround only, 2 new stimulus.
-    QTest::addColumn<int>("comparisonDrawn");
+    QTest::addColumn<Drawn>("testDrawn");
+    QTest::addColumn<Drawn>("comparisonDrawn");
     QTest::addColumn<bool>("focusInField");
 
     // The comparison was moved to 120, so the trial's start value rewrites it and redraws the
     // comparison at once, before the test stimulus; that redraw's failure ends the trial.
-    QTest::newRow("ascending start value") << "Edit4"
-                                           << "120"
-                                           << "120" << 0 << 0 << false;
-    QTest::newRow("comparison surround") << "Edit6"
-                                         << "120"
-                                         << "50" << 0 << 0 << false;
-    QTest::newRow("side") << "Edit1"
-                          << "120"
-                          << "50" << 0 << 1 << false;
-    QTest::newRow("test surround") << "Edit2"
-                                   << "120"
-                                   << "50" << 0 << 2 << true;
-    QTest::newRow("test square") << "Edit5"
-                                 << "120"
-                                 << "50" << 1 << 2 << true;
+    QTest::newRow("ascending start value")
+        << Field::AscendingStart << "120"
+        << "120" << Drawn::Unchanged << Drawn::Unchanged << false;
+    QTest::newRow("comparison surround") << Field::ComparisonSurround << "120"
+                                         << "50" << Drawn::Unchanged << Drawn::Unchanged << false;
+    QTest::newRow("side") << Field::Side << "120"
+                          << "50" << Drawn::Unchanged << Drawn::SurroundOnly << false;
+    QTest::newRow("test surround") << Field::TestSurround << "120"
+                                   << "50" << Drawn::Unchanged << Drawn::WholeStimulus << true;
+    QTest::newRow("test square") << Field::TestSquare << "120"
+                                 << "50" << Drawn::SurroundOnly << Drawn::WholeStimulus << true;
     // Already at the start value: nothing is redrawn until the trial's last step.
-    QTest::newRow("comparison surround, value unchanged") << "Edit6"
-                                                          << "50"
-                                                          << "50" << 2 << 0 << false;
-    QTest::newRow("side, value unchanged") << "Edit1"
-                                           << "50"
-                                           << "50" << 1 << 0 << false;
+    QTest::newRow("comparison surround, value unchanged")
+        << Field::ComparisonSurround << "50"
+        << "50" << Drawn::WholeStimulus << Drawn::Unchanged << false;
+    QTest::newRow("side, value unchanged")
+        << Field::Side << "50"
+        << "50" << Drawn::SurroundOnly << Drawn::Unchanged << false;
 }
 
 void TestWindow::unreadableFieldDuringATrial()
 {
-    QFETCH(QString, field);
+    QFETCH(Field, unreadable);
     QFETCH(QString, comparisonBefore);
     QFETCH(QString, comparisonAfter);
-    QFETCH(int, testDrawn);
-    QFETCH(int, comparisonDrawn);
+    QFETCH(Drawn, testDrawn);
+    QFETCH(Drawn, comparisonDrawn);
     QFETCH(bool, focusInField);
 
-    m_form->ui.Edit2->setText(QStringLiteral("80"));
-    m_form->ui.Edit5->setText(QStringLiteral("90"));
-    m_form->ui.Edit6->setText(QStringLiteral("200"));
+    m_window->ui.testSurroundField->setText(QStringLiteral("80"));
+    m_window->ui.testSquareField->setText(QStringLiteral("90"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("200"));
     if (comparisonBefore != QStringLiteral("50"))
         typeIntoComparison(comparisonBefore);
     const QImage testBefore = testImage();
     const QImage comparisonBeforeImage = comparisonImage();
-    m_form->findChild<QLineEdit *>(field)->setText(QStringLiteral("abc"));
-    m_form->ui.Button1->setFocus();
+    field(unreadable)->setText(QStringLiteral("abc"));
+    m_window->ui.nextTrialButton->setFocus();
 
     startTrial();
 
     QCOMPARE(m_errors, QStringList{QStringLiteral("'abc' は整数ではありません.")});
-    QCOMPARE(m_form->ui.SpinEdit1->text(), comparisonAfter);
-    const QImage testExpected[] = {testBefore, expectedStimulus(80, 0, 0, -1),
-                                   defaultSquare(80, 90)};
-    COMPARE_IMAGE(testImage(), testExpected[testDrawn]);
-    const QImage comparisonExpected[] = {comparisonBeforeImage, expectedStimulus(200, 0, 0, -1),
-                                         defaultSquare(200, 50)};
-    COMPARE_IMAGE(comparisonImage(), comparisonExpected[comparisonDrawn]);
-    QCOMPARE(m_form->focusWidget(),
-             focusInField ? static_cast<QWidget *>(m_form->ui.SpinEdit1) : m_form->ui.Button1);
+    QCOMPARE(m_window->ui.comparisonField->text(), comparisonAfter);
+    const auto expected = [](Drawn drawn, const QImage &before, int surround, int square) {
+        switch (drawn) {
+        case Drawn::Unchanged:
+            return before;
+        case Drawn::SurroundOnly:
+            return expectedStimulus(surround, 0, 0, -1);
+        case Drawn::WholeStimulus:
+            break;
+        }
+        return defaultSquare(surround, square);
+    };
+    COMPARE_IMAGE(testImage(), expected(testDrawn, testBefore, 80, 90));
+    COMPARE_IMAGE(comparisonImage(), expected(comparisonDrawn, comparisonBeforeImage, 200, 50));
+    QCOMPARE(m_window->focusWidget(), focusInField
+                                          ? static_cast<QWidget *>(m_window->ui.comparisonField)
+                                          : m_window->ui.nextTrialButton);
 
     // The window works on once the field is mended.
-    m_form->findChild<QLineEdit *>(field)->setText(QStringLiteral("60"));
+    field(unreadable)->setText(QStringLiteral("60"));
     startTrial();
     QCOMPARE(m_errors.size(), 1);
-    QCOMPARE(m_form->focusWidget(), m_form->ui.SpinEdit1);
+    QCOMPARE(m_window->focusWidget(), m_window->ui.comparisonField);
 }
 
 void TestWindow::unreadableFieldDuringAStep()
 {
     // A bad side leaves the new surround without a square and the field holding its value.
-    m_form->ui.Edit6->setText(QStringLiteral("200"));
-    m_form->ui.Edit1->setText(QStringLiteral("6 0"));
-    QTest::keyClick(m_form->ui.SpinEdit1, Qt::Key_Up);
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("200"));
+    m_window->ui.sideField->setText(QStringLiteral("6 0"));
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Up);
     QCOMPARE(m_errors, QStringList{QStringLiteral("'6 0' は整数ではありません.")});
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("51"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("51"));
     COMPARE_IMAGE(comparisonImage(), expectedStimulus(200, 0, 0, -1));
 
     // A bad surround leaves the image as it was; a step past 255 is still held.
-    m_form->ui.Edit1->setText(QStringLiteral("60"));
-    m_form->ui.Edit6->setText(QStringLiteral(""));
+    m_window->ui.sideField->setText(QStringLiteral("60"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral(""));
     typeIntoComparison(QStringLiteral("300"));
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("255"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("255"));
     QCOMPARE(m_errors.size(), 4); // "3", "30" and the held 255: one box each
     QCOMPARE(m_errors.last(), QStringLiteral("'' は整数ではありません."));
     COMPARE_IMAGE(comparisonImage(), expectedStimulus(200, 0, 0, -1));
@@ -401,7 +444,7 @@ void TestWindow::unreadableFieldDuringAStep()
 
 void TestWindow::badTextInAnyField_data()
 {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<Field>("unreadable");
     QTest::addColumn<QString>("text");
 
     const QStringList bad{QString(),
@@ -413,32 +456,37 @@ void TestWindow::badTextInAnyField_data()
                           QStringLiteral("$100000000"),
                           QStringLiteral("2147483648"),
                           QString(10000, u'7')};
-    for (const char *field : {"Edit1", "Edit2", "Edit4", "Edit5", "Edit6"}) {
+    const QList<QPair<Field, const char *>> fields{
+        {Field::Side, "side"},
+        {Field::TestSurround, "test surround"},
+        {Field::AscendingStart, "ascending start"},
+        {Field::TestSquare, "test square"},
+        {Field::ComparisonSurround, "comparison surround"}};
+    for (const auto &[which, name] : fields) {
         for (const QString &text : bad) {
-            const QString name = QStringLiteral("%1 '%2'").arg(field, text.left(12));
-            QTest::newRow(qPrintable(name)) << QString::fromLatin1(field) << text;
+            const QString row = QStringLiteral("%1 '%2'").arg(QLatin1String(name), text.left(12));
+            QTest::newRow(qPrintable(row)) << which << text;
         }
     }
-    QTest::newRow("Edit13 in descending order") << "Edit13"
-                                                << "x";
+    QTest::newRow("descending start in descending order") << Field::DescendingStart << "x";
 }
 
 void TestWindow::badTextInAnyField()
 {
-    QFETCH(QString, field);
+    QFETCH(Field, unreadable);
     QFETCH(QString, text);
-    if (field == QStringLiteral("Edit13"))
-        m_form->ui.RadioGroup1Item1->setChecked(true);
+    if (unreadable == Field::DescendingStart)
+        m_window->ui.descendingOrder->setChecked(true);
     m_errors.clear();
-    m_form->findChild<QLineEdit *>(field)->setText(text);
+    field(unreadable)->setText(text);
 
     startTrial();
     QVERIFY(!m_errors.isEmpty());
     for (const QString &error : std::as_const(m_errors))
         QCOMPARE(error, QStringLiteral("'%1' は整数ではありません.").arg(text));
-    QCOMPARE(m_form->findChild<QLineEdit *>(field)->text(), text); // never rewritten
+    QCOMPARE(field(unreadable)->text(), text); // never rewritten
 
-    m_form->findChild<QLineEdit *>(field)->setText(QStringLiteral("60"));
+    field(unreadable)->setText(QStringLiteral("60"));
     const qsizetype errorsBefore = m_errors.size();
     startTrial();
     QCOMPARE(m_errors.size(), errorsBefore);
@@ -446,20 +494,20 @@ void TestWindow::badTextInAnyField()
 
 void TestWindow::enterStartsATrialOnlyOnTheTrialButton()
 {
-    QSignalSpy clicks(m_form->ui.Button1, &QPushButton::clicked);
-    QTest::keyClick(m_form->ui.Edit5, Qt::Key_Return);
-    QTest::keyClick(m_form->ui.SpinEdit1, Qt::Key_Return);
+    QSignalSpy clicks(m_window->ui.nextTrialButton, &QPushButton::clicked);
+    QTest::keyClick(m_window->ui.testSquareField, Qt::Key_Return);
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Return);
     QCOMPARE(clicks.count(), 0);
 
     typeIntoComparison(QStringLiteral("120"));
-    QTest::keyClick(m_form->ui.Button1, Qt::Key_Return);
+    QTest::keyClick(m_window->ui.nextTrialButton, Qt::Key_Return);
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
 
     typeIntoComparison(QStringLiteral("120"));
-    QTest::keyClick(m_form->ui.Button1, Qt::Key_Space);
+    QTest::keyClick(m_window->ui.nextTrialButton, Qt::Key_Space);
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("50"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
 }
 
 void TestWindow::orderSwitchHandsTheKeyboardBack_data()
@@ -481,18 +529,18 @@ void TestWindow::orderSwitchHandsTheKeyboardBack()
     QFETCH(bool, fromDescending);
     QFETCH(int, key);
     QFETCH(QString, startValue);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QRadioButton *selected =
-        fromDescending ? m_form->ui.RadioGroup1Item1 : m_form->ui.RadioGroup1Item0;
+        fromDescending ? m_window->ui.descendingOrder : m_window->ui.ascendingOrder;
     QRadioButton *other =
-        fromDescending ? m_form->ui.RadioGroup1Item0 : m_form->ui.RadioGroup1Item1;
+        fromDescending ? m_window->ui.ascendingOrder : m_window->ui.descendingOrder;
     if (fromDescending)
         QTest::mouseClick(selected, Qt::LeftButton);
     typeIntoComparison(QStringLiteral("120"));
 
     // The experimenter reaches the order group with Tab, or points at the other option.
-    m_form->ui.Edit6->setFocus(Qt::OtherFocusReason);
+    m_window->ui.comparisonSurroundField->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), selected);
     if (key == 0) {
@@ -505,27 +553,27 @@ void TestWindow::orderSwitchHandsTheKeyboardBack()
     }
 
     QVERIFY(other->isChecked());
-    QCOMPARE(m_form->ui.SpinEdit1->text(), startValue);
-    QCOMPARE(QApplication::focusWidget(), m_form->ui.SpinEdit1);
-    QCOMPARE(m_form->ui.SpinEdit1->selectedText(), startValue);
+    QCOMPARE(m_window->ui.comparisonField->text(), startValue);
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.comparisonField);
+    QCOMPARE(m_window->ui.comparisonField->selectedText(), startValue);
     // The observer's next ↑ steps the comparison; it does not switch the order back.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QVERIFY(other->isChecked());
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QString::number(startValue.toInt() + 1));
+    QCOMPARE(m_window->ui.comparisonField->text(), QString::number(startValue.toInt() + 1));
 }
 
 void TestWindow::orderKeysAtTheGroupsEdgeDoNothing()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     typeIntoComparison(QStringLiteral("120"));
-    m_form->ui.RadioGroup1Item0->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(m_form->ui.RadioGroup1Item0, Qt::Key_Up);
-    QTest::keyClick(m_form->ui.RadioGroup1Item0, Qt::Key_Left);
-    QTest::keyClick(m_form->ui.RadioGroup1Item0, Qt::Key_Space); // already selected
-    QVERIFY(m_form->ui.RadioGroup1Item0->isChecked());
-    QCOMPARE(QApplication::focusWidget(), m_form->ui.RadioGroup1Item0);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("120"));
+    m_window->ui.ascendingOrder->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_window->ui.ascendingOrder, Qt::Key_Up);
+    QTest::keyClick(m_window->ui.ascendingOrder, Qt::Key_Left);
+    QTest::keyClick(m_window->ui.ascendingOrder, Qt::Key_Space); // already selected
+    QVERIFY(m_window->ui.ascendingOrder->isChecked());
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.ascendingOrder);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("120"));
 }
 
 void TestWindow::tabEntersTheOrderGroupAtTheSelectedOrder_data()
@@ -542,25 +590,27 @@ void TestWindow::tabEntersTheOrderGroupAtTheSelectedOrder()
 {
     QFETCH(bool, descending);
     QFETCH(int, key);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     if (descending)
-        QTest::mouseClick(m_form->ui.RadioGroup1Item1, Qt::LeftButton);
+        QTest::mouseClick(m_window->ui.descendingOrder, Qt::LeftButton);
     // The group stands between the comparison surround field and the close button.
-    QWidget *before =
-        key == Qt::Key_Tab ? static_cast<QWidget *>(m_form->ui.Edit6) : m_form->ui.BitBtn1;
+    QWidget *before = key == Qt::Key_Tab
+                          ? static_cast<QWidget *>(m_window->ui.comparisonSurroundField)
+                          : m_window->ui.closeButton;
     before->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(before, Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(),
-             descending ? m_form->ui.RadioGroup1Item1 : m_form->ui.RadioGroup1Item0);
+             descending ? m_window->ui.descendingOrder : m_window->ui.ascendingOrder);
 }
 
 void TestWindow::noButtonIsDrawnAsADefaultButton()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // A button's bevel runs along its outermost pixels; a default button's starts a pixel inside.
-    for (QPushButton *button : {m_form->ui.BitBtn1, m_form->ui.Button1, m_form->ui.Button3}) {
+    for (QPushButton *button :
+         {m_window->ui.closeButton, m_window->ui.nextTrialButton, m_window->ui.saveButton}) {
         const QImage drawn = button->grab().toImage();
         const QPalette &colours = button->palette();
         QCOMPARE(drawn.pixel(0, 0), colours.color(QPalette::Light).rgb());
@@ -571,17 +621,17 @@ void TestWindow::noButtonIsDrawnAsADefaultButton()
 
 void TestWindow::failureStopsAHeldStepButton()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->ui.Edit6->setText(QStringLiteral("a"));
-    auto *down = m_form->ui.SpinEdit1->findChild<QAbstractButton *>(QStringLiteral("down"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("a"));
+    auto *down = m_window->ui.comparisonField->findChild<QAbstractButton *>(QStringLiteral("down"));
     QVERIFY(down);
 
     // Held for a second: the first repeat fails, and nothing repeats behind its box.
     QTest::mousePress(down, Qt::LeftButton);
     QTest::qWait(1000);
     QCOMPARE(m_errors, QStringList{QStringLiteral("'a' は整数ではありません.")});
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("49"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("49"));
     // Moving the still-held pointer over the button does not start it again; releasing it steps
     // nothing.
     QTest::mouseMove(down, QPoint(2, 2));
@@ -590,73 +640,81 @@ void TestWindow::failureStopsAHeldStepButton()
     QTest::mouseRelease(down, Qt::LeftButton);
     QTest::qWait(200);
     QCOMPARE(m_errors.size(), 1);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("49"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("49"));
 
     // The next click is the user acting again.
     QTest::mouseClick(down, Qt::LeftButton);
     QCOMPARE(m_errors.size(), 2);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("48"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("48"));
 }
 
 void TestWindow::failureStopsAHeldKey()
 {
-    m_form->ui.Edit6->setText(QStringLiteral("a"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("a"));
     const auto press = [this](bool autoRepeat) {
         QKeyEvent event(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), autoRepeat);
-        QApplication::sendEvent(m_form->ui.SpinEdit1, &event);
+        QApplication::sendEvent(m_window->ui.comparisonField, &event);
     };
     press(false);
     QCOMPARE(m_errors.size(), 1);
     for (int i = 0; i < 5; ++i)
         press(true); // the keyboard's repeat of the held key
     QCOMPARE(m_errors.size(), 1);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("51"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("51"));
 
     press(false); // pressed afresh
     QCOMPARE(m_errors.size(), 2);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("52"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("52"));
     // Once the field can be drawn again, a held key repeats as usual.
-    m_form->ui.Edit6->setText(QStringLiteral("255"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("255"));
     press(false);
     for (int i = 0; i < 5; ++i)
         press(true);
-    QCOMPARE(m_form->ui.SpinEdit1->text(), QStringLiteral("58"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("58"));
     QCOMPARE(m_errors.size(), 2);
 }
 
 void TestWindow::tabOrder()
 {
-    const QList<QWidget *> order{
-        m_form->ui.BitBtn1, m_form->ui.Button1, m_form->ui.Edit1, m_form->ui.SpinEdit1,
-        m_form->ui.Button3, m_form->ui.Edit3,   m_form->ui.Edit4, m_form->ui.Edit13,
-        m_form->ui.Edit2,   m_form->ui.Edit5,   m_form->ui.Edit6, m_form->ui.RadioGroup1Item0,
-        m_form->ui.BitBtn1};
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    m_form->ui.BitBtn1->setFocus(Qt::OtherFocusReason);
+    const QList<QWidget *> order{m_window->ui.closeButton,
+                                 m_window->ui.nextTrialButton,
+                                 m_window->ui.sideField,
+                                 m_window->ui.comparisonField,
+                                 m_window->ui.saveButton,
+                                 m_window->ui.savePathField,
+                                 m_window->ui.ascendingStartField,
+                                 m_window->ui.descendingStartField,
+                                 m_window->ui.testSurroundField,
+                                 m_window->ui.testSquareField,
+                                 m_window->ui.comparisonSurroundField,
+                                 m_window->ui.ascendingOrder,
+                                 m_window->ui.closeButton};
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->ui.closeButton->setFocus(Qt::OtherFocusReason);
     for (qsizetype i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), order.at(i));
     }
     // A field reached by Tab has its whole text selected.
-    m_form->ui.Edit6->setFocus(Qt::OtherFocusReason);
+    m_window->ui.comparisonSurroundField->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), m_form->ui.Edit5);
-    QCOMPARE(m_form->ui.Edit5->selectedText(), QStringLiteral("140"));
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.testSquareField);
+    QCOMPARE(m_window->ui.testSquareField->selectedText(), QStringLiteral("140"));
 }
 
 void TestWindow::closeButtonAndAltC()
 {
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     // A mnemonic clicks its button the way a click looks: pressed for a moment, then released.
-    QTest::keyClick(m_form->windowHandle(), Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(!m_form->isVisible());
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!m_window->isVisible());
 
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QTest::mouseClick(m_form->ui.BitBtn1, Qt::LeftButton);
-    QVERIFY(!m_form->isVisible());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::mouseClick(m_window->ui.closeButton, Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
     QVERIFY(m_errors.isEmpty());
 }
 

@@ -13,13 +13,13 @@ constexpr QPoint comparisonImage(512, 56);
 constexpr QPoint squareCentre(200, 200); // of a stimulus
 constexpr QPoint testSquareCentre = testImage + squareCentre;
 constexpr QPoint comparisonSquareCentre = comparisonImage + squareCentre;
-constexpr QPoint trialButton(848 + 76, 580 + 20);
+constexpr QPoint nextTrialButton(848 + 76, 580 + 20);
 constexpr QPoint saveButton(816 + 12, 592 + 12);
 constexpr QPoint comparisonField(524 + 20, 600 + 18);
 constexpr QPoint comparisonDownButton(524 + 73 - 10, 600 + 37 - 10); // the field's ▼
 constexpr QPoint testSquareField(260 + 20, 596 + 13);
 constexpr QPoint comparisonSurroundField(528 + 20, 568 + 13);
-constexpr QPoint ascendingItem(660 + 8 + 20, 560 + 20 + 9);
-constexpr QPoint descendingItem(660 + 8 + 20, 560 + 38 + 9);
+constexpr QPoint ascendingOrder(660 + 8 + 20, 560 + 20 + 9);
+constexpr QPoint descendingOrder(660 + 8 + 20, 560 + 38 + 9);
 
 } // namespace WindowPlaces

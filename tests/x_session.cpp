@@ -1,4 +1,4 @@
-#include "x_session.h"
+#include "tests/x_session.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,6 +121,7 @@ void XSession::startProgram(const QStringList &arguments)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (!m_scaleFactor.isEmpty())
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), m_scaleFactor);
+    environment.insert(m_extraEnvironment);
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setChildProcessModifier(dieWithParent);
@@ -287,6 +288,11 @@ void XSession::click(QPoint point)
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     XSync(m_display, False);
+}
+
+void XSession::setProgramEnvironment(const QString &name, const QString &value)
+{
+    m_extraEnvironment.insert(name, value);
 }
 
 void XSession::pressButton(QPoint point)

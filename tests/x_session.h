@@ -32,6 +32,8 @@ public:
     explicit XSession(const Screen &screen, bool startProgramNow = true);
     XSession(); // depth 24, 1280 x 1024, no scaling
     void startProgram(const QStringList &arguments = {});
+    // An environment variable for the program, set before startProgram().
+    void setProgramEnvironment(const QString &name, const QString &value);
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -78,6 +80,7 @@ private:
     QString m_error;
     QString m_displayName;
     QString m_scaleFactor;
+    QProcessEnvironment m_extraEnvironment;
     QTemporaryDir m_home;
     QProcess m_server;
     QProcess m_program;

@@ -1,4 +1,4 @@
-#include "close_glyph.h"
+#include "window/close_glyph.h"
 
 #include <QImage>
 #include <QPainter>

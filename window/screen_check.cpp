@@ -1,7 +1,7 @@
-#include "screen_check.h"
+#include "window/screen_check.h"
 
-#include "error_box.h"
-#include "image_control.h"
+#include "platform/error_box.h"
+#include "platform/image_control.h"
 #include "platform/message_box.h"
 
 #include <QEvent>

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "experiment/presentation_order.h"
+#include "ui_experiment_window.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class ScreenCheck;
+
+// The experiment window: the two stimuli side by side, the experimenter's fields below them and
+// the observer's comparison field. Its controls come from experiment_window.ui; every handler is
+// here, so that the three roads through the program read in one file:
+//
+//   a key press  ↑/↓ in comparisonField: the field steps its value → comparisonChanged() holds
+//                it to 0-255 → drawComparison() redraws comparisonImage and keeps the keyboard in
+//                the field → the image repaints the pixels that changed.
+//   a trial      nextTrialButton, a switch of the order, or the constructor → startTrial(): the
+//                order's start value into comparisonField (→ comparisonChanged()), the test
+//                stimulus from its fields into testImage, drawComparison(), and the screen check
+//                once the trial is on the screen.
+//   a save       saveButton → saveTestStimulus(): testImage's raster to the path in
+//                savePathField as a BMP file, then the keyboard to nextTrialButton.
+//
+// Each field is read at the moment it is used. Handlers call one another directly and let
+// failures propagate, so a handler stops where it failed and keeps what it had drawn; the
+// connections made in the constructor are the entry points that show failures in the error box.
+class ExperimentWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds the window from its definition and runs the first trial, before it is shown.
+    explicit ExperimentWindow(QWidget *parent = nullptr);
+
+    // The controls, for the handlers and for tests.
+    Ui::ExperimentWindow ui;
+
+    void startTrial();
+    void drawComparison();
+    void comparisonChanged();
+    void saveTestStimulus();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
+    void applyFontsAndColours();
+
+    ScreenCheck *m_screenCheck = nullptr;
+};
