@@ -1,18 +1,89 @@
-// The experiment program: one window, served until it is closed.
+// The experiment program: one window, served until it is closed. With --record it records the
+// observer's settings trial by trial.
 
+#include "app/command_line.h"
+#include "app/shutdown_signals.h"
+#include "platform/error_box.h"
+#include "recording/recorder.h"
 #include "window/experiment_window.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // The command line is read before anything is shown: a wrong one opens no window.
+    const QStringList arguments = argumentList(argc, argv);
+    const CommandLine commandLine = parseCommandLine(arguments, QDate::currentDate());
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("lightness"))).fileName();
+    switch (commandLine.action) {
+    case CommandLine::Action::ShowHelp:
+        print(stdout, helpText(program));
+        return 0;
+    case CommandLine::Action::ShowVersion:
+        print(stdout, QStringLiteral("lightness %1\n").arg(QStringLiteral(LIGHTNESS_VERSION)));
+        return 0;
+    case CommandLine::Action::Refuse:
+        print(stderr, commandLine.problem + u'\n' + u'\n' + helpText(program));
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+
     QApplication application(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
     // lines instead of antialiased curves, so a step reaches the screen sooner.
     QApplication::setStyle(QStringLiteral("Windows"));
+
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<ShutdownSignals> shutdownSignals;
+    if (commandLine.recording) {
+        try {
+            recorder = std::make_unique<Recorder>(*commandLine.recording,
+                                                  QGuiApplication::primaryScreen());
+        } catch (const Failure &failure) {
+            // Said twice: the program may have been started from a desktop menu.
+            print(stderr, failure.message() + u'\n');
+            ErrorBox::show(failure.message());
+            return 1;
+        }
+        // Asked to end, the program writes the running trial first.
+        shutdownSignals = std::make_unique<ShutdownSignals>();
+        QObject::connect(shutdownSignals.get(), &ShutdownSignals::received, recorder.get(), [&] {
+            recorder->finish(TrialEnd::Signal);
+            QCoreApplication::exit(0);
+        });
+    }
+
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
-    ExperimentWindow window;
+    ExperimentWindow window(recorder.get());
+    if (recorder)
+        recorder->setScreen(window.screen());
     window.show();
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.

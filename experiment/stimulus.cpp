@@ -9,9 +9,14 @@ namespace {
 constexpr std::int64_t centre = 200;
 } // namespace
 
+int drawnGreyLevel(std::int32_t level)
+{
+    return std::clamp(level, 0, 255);
+}
+
 QRgb greyColour(std::int32_t level)
 {
-    const int v = std::clamp(level, 0, 255);
+    const int v = drawnGreyLevel(level);
     return qRgb(v, v, v);
 }
 

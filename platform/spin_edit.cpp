@@ -172,6 +172,7 @@ void SpinEdit::runUserChange(const std::function<void()> &change)
     reportFailures([&] {
         try {
             change();
+            emit editedByUser();
         } catch (...) {
             // One mistake, one box: whatever repeats the change (a held step button, a held key)
             // stops before the box is shown, and stays stopped until the user acts again.

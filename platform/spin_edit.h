@@ -33,6 +33,10 @@ public:
     // shown in the error box.
     void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
 
+signals:
+    // A change the user made (a key, a step button, typing, pasting) has been handled.
+    void editedByUser();
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -80,11 +80,20 @@ bool waitForGrey(XSession &session, int grey, int timeoutMs = 5000)
     return true;
 }
 
-bool startSession(XSession &session)
+// Starts the program with these arguments in the session, and waits for its first trial.
+bool startSession(XSession &session, const QStringList &arguments = {})
 {
+    session.startProgram(arguments);
     QPoint origin;
     return session.ok() && session.waitForMainWindow(&origin) &&
            pollUntil([&] { return session.grey(comparisonCentre) == 50; });
+}
+
+// The program recording into its home folder, as an experiment runs.
+QStringList recording(const XSession &session)
+{
+    return {QStringLiteral("--record"), session.homeFolder() + QStringLiteral("/data"),
+            QStringLiteral("--observer"), QStringLiteral("bench")};
 }
 
 void measureStartUp(int runs)
@@ -109,10 +118,10 @@ void measureStartUp(int runs)
     print("peak resident set after start-up", spread(memory), "MiB", memory.size());
 }
 
-void measureKeyToPixel(int presses)
+void measureKeyToPixel(int presses, bool recorded)
 {
-    XSession session;
-    if (!startSession(session))
+    XSession session(XSession::Screen(), false);
+    if (!startSession(session, recorded ? recording(session) : QStringList()))
         return;
     Display *display = session.display();
     const KeyCode up = keycode(display, "Up"), down = keycode(display, "Down");
@@ -141,14 +150,15 @@ void measureKeyToPixel(int presses)
         XTestFakeKeyEvent(display, goUp ? up : down, False, CurrentTime);
         XSync(display, False);
     }
-    print("key press to changed pixel", spread(us), "us", us.size());
+    print(recorded ? "key press to changed pixel, recording" : "key press to changed pixel",
+          spread(us), "us", us.size());
     out << "  the slowest was press " << std::max_element(us.begin(), us.end()) - us.begin()
         << " (0 is the first)\n";
 }
 
 void measureHeldKey(int events)
 {
-    XSession session;
+    XSession session(XSession::Screen(), false);
     if (!startSession(session))
         return;
     Display *display = session.display();
@@ -208,7 +218,7 @@ void measureHeldKey(int events)
 
 void measureMemoryOverSteps(int steps)
 {
-    XSession session;
+    XSession session(XSession::Screen(), false);
     if (!startSession(session))
         return;
     Display *display = session.display();
@@ -248,7 +258,8 @@ int main(int argc, char *argv[])
     out.setRealNumberNotation(QTextStream::FixedNotation);
     out.setRealNumberPrecision(2);
     measureStartUp(quick ? 5 : 20);
-    measureKeyToPixel(quick ? 100 : 500);
+    measureKeyToPixel(quick ? 100 : 500, false);
+    measureKeyToPixel(quick ? 100 : 500, true);
     measureHeldKey(2000);
     measureMemoryOverSteps(10000);
     return 0;

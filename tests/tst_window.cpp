@@ -130,6 +130,9 @@ void TestWindow::cleanup()
 void TestWindow::firstTrialDrawsBothStimuli()
 {
     QVERIFY(m_errors.isEmpty());
+    // Started without a recorder, the window says that nothing is recorded.
+    QCOMPARE(m_window->ui.recordingStatus->text(), QStringLiteral("データの保存機能はありません"));
+    QVERIFY(m_window->ui.recordingStatus->toolTip().isEmpty());
     QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
     COMPARE_IMAGE(testImage(), defaultSquare(50, 140));
     COMPARE_IMAGE(comparisonImage(), defaultSquare(255, 50));

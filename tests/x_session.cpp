@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <sys/prctl.h>
+#include <sys/types.h>
 
 #include <csignal>
 #include <cstdio>
@@ -142,7 +143,7 @@ XSession::~XSession()
         m_program.waitForFinished(5000);
     }
     // What the program printed (Qt's warnings, say) belongs in the test's log.
-    if (const QByteArray output = m_program.readAll(); !output.isEmpty())
+    if (const QByteArray output = programOutput(); !output.isEmpty())
         std::fprintf(stderr, "lightness printed:\n%s\n", output.constData());
     if (m_display)
         XCloseDisplay(m_display);
@@ -327,6 +328,18 @@ void XSession::uncover(unsigned long window)
 {
     XDestroyWindow(m_display, window);
     XSync(m_display, False);
+}
+
+void XSession::sendSignal(int signal)
+{
+    if (m_program.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_program.processId()), signal);
+}
+
+QByteArray XSession::programOutput()
+{
+    m_output += m_program.readAll();
+    return m_output;
 }
 
 int XSession::waitForExit(int timeoutMs)

@@ -67,8 +67,12 @@ public:
     unsigned long cover(const QRect &area, int grey);
     void uncover(unsigned long window);
 
-    // The program's exit code once it has ended; -1 if it is still running after the timeout.
+    // The program's exit code once it has ended; -1 if it is still running after the timeout or
+    // ended by a signal.
     [[nodiscard]] int waitForExit(int timeoutMs = 10000);
+    void sendSignal(int signal);
+    // What the program has written to its standard output and error so far.
+    [[nodiscard]] QByteArray programOutput();
 
     // For measurements: the X connection, the program's process and the time since it started.
     [[nodiscard]] Display *display() const { return m_display; }
@@ -81,6 +85,7 @@ private:
     QString m_displayName;
     QString m_scaleFactor;
     QProcessEnvironment m_extraEnvironment;
+    QByteArray m_output;
     QTemporaryDir m_home;
     QProcess m_server;
     QProcess m_program;

@@ -3,6 +3,7 @@
 #include "experiment/parameters.h"
 #include "experiment/stimulus.h"
 #include "platform/error_box.h"
+#include "recording/recorder.h"
 #include "stimulus_file/bmp_file.h"
 #include "stimulus_file/default_path.h"
 #include "window/close_glyph.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QPalette>
@@ -26,7 +28,8 @@ template <typename Handler> auto reported(ExperimentWindow *window, Handler hand
 
 } // namespace
 
-ExperimentWindow::ExperimentWindow(QWidget *parent) : QWidget(parent)
+ExperimentWindow::ExperimentWindow(Recorder *recorder, QWidget *parent)
+    : QWidget(parent), m_recorder(recorder)
 {
     ui.setupUi(this);
     applyFontsAndColours();
@@ -40,14 +43,14 @@ ExperimentWindow::ExperimentWindow(QWidget *parent) : QWidget(parent)
 
     connect(ui.closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(ui.nextTrialButton, &QPushButton::clicked, this,
-            reported(this, &ExperimentWindow::startTrial));
+            [this] { endTrialAndStartNext(TrialEnd::NextTrial); });
     connect(ui.saveButton, &QPushButton::clicked, this,
             reported(this, &ExperimentWindow::saveTestStimulus));
     // An option is toggled on only when the selection moves to it from the other one.
     for (QRadioButton *order : {ui.ascendingOrder, ui.descendingOrder}) {
         connect(order, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                reportFailures([this] { startTrial(); });
+                endTrialAndStartNext(TrialEnd::OrderChange);
         });
     }
     // Only the selected option is a tab stop, from the start: Tab and Shift+Tab both enter the
@@ -58,35 +61,64 @@ ExperimentWindow::ExperimentWindow(QWidget *parent) : QWidget(parent)
         order->installEventFilter(this);
     ui.comparisonField->setChangeHandler([this] { comparisonChanged(); });
     m_screenCheck = new ScreenCheck({ui.testImage, ui.comparisonImage}, this);
+    if (m_recorder) {
+        connect(ui.comparisonField, &SpinEdit::editedByUser, m_recorder,
+                &Recorder::observerChanged);
+        connect(m_screenCheck, &ScreenCheck::trialShown, m_recorder, &Recorder::trialShown);
+        connect(m_screenCheck, &ScreenCheck::checked, m_recorder, &Recorder::screenChecked);
+        connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
+        showRecordingStatus();
+    }
 
     // The first trial, so that both stimuli are drawn before the window is first shown.
     reportFailures([this] { startTrial(); });
 }
 
+void ExperimentWindow::endTrialAndStartNext(TrialEnd end)
+{
+    reportFailures([&] {
+        // The running trial's row is on the disk before the next trial is drawn.
+        if (m_recorder)
+            m_recorder->endTrial(end);
+        startTrial();
+    });
+}
+
 void ExperimentWindow::startTrial()
 {
     // Writing the start value redraws the comparison at once when the field's text changes.
-    if (const auto order = selectedOrder()) {
+    const std::optional<PresentationOrder> order = selectedOrder();
+    if (order) {
         QLineEdit *start = *order == PresentationOrder::Ascending ? ui.ascendingStartField
                                                                   : ui.descendingStartField;
         ui.comparisonField->setValue(readNumber(*start));
     }
 
     Canvas &canvas = ui.testImage->canvas();
-    drawSurround(canvas, greyColour(readNumber(*ui.testSurroundField)));
+    const std::int32_t surround = readNumber(*ui.testSurroundField);
+    drawSurround(canvas, greyColour(surround));
     const std::int32_t side = readNumber(*ui.sideField);
-    drawSquare(canvas, side, greyColour(readNumber(*ui.testSquareField)));
+    const std::int32_t square = readNumber(*ui.testSquareField);
+    drawSquare(canvas, side, greyColour(square));
 
     drawComparison();
+    // Both stimuli are drawn: from here on it is a trial.
+    if (m_recorder)
+        m_recorder->trialStarted({order, drawnGreyLevel(ui.comparisonField->value()),
+                                  drawnGreyLevel(surround), drawnGreyLevel(square), side});
     m_screenCheck->afterTrial();
 }
 
 void ExperimentWindow::drawComparison()
 {
     Canvas &canvas = ui.comparisonImage->canvas();
-    drawSurround(canvas, greyColour(readNumber(*ui.comparisonSurroundField)));
+    const std::int32_t surround = readNumber(*ui.comparisonSurroundField);
+    drawSurround(canvas, greyColour(surround));
     const std::int32_t side = readNumber(*ui.sideField);
-    drawSquare(canvas, side, greyColour(ui.comparisonField->value()));
+    const std::int32_t value = ui.comparisonField->value();
+    drawSquare(canvas, side, greyColour(value));
+    if (m_recorder)
+        m_recorder->comparisonDrawn(drawnGreyLevel(surround), side, drawnGreyLevel(value));
     ui.comparisonField->setFocus();
 }
 
@@ -105,6 +137,30 @@ void ExperimentWindow::saveTestStimulus()
 {
     saveBmpFile(ui.testImage->raster(), ui.savePathField->text());
     ui.nextTrialButton->setFocus();
+}
+
+void ExperimentWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_recorder)
+        reportFailures([this] { m_recorder->finish(TrialEnd::Close); });
+    QWidget::closeEvent(event);
+}
+
+void ExperimentWindow::showRecordingStatus()
+{
+    // Where the window says that nothing is recorded, it says what is.
+    const qsizetype waiting = m_recorder->waitingTrials();
+    QString text = QStringLiteral("記録中: %1 試行").arg(m_recorder->recordedTrials());
+    if (waiting > 0)
+        text += QStringLiteral("（%1 試行が書き込み待ち）").arg(waiting);
+    ui.recordingStatus->setText(text);
+    QPalette palette = ui.recordingStatus->palette();
+    palette.setColor(QPalette::WindowText, waiting > 0 ? QColor(255, 0, 0) : QColor(0, 128, 128));
+    ui.recordingStatus->setPalette(palette);
+    ui.recordingStatus->resize(ui.recordingStatus->sizeHint());
+    // The path as typed, however it looks: a tooltip would read markup in it.
+    ui.recordingStatus->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
+                                       .arg(m_recorder->resultsPath().toHtmlEscaped()));
 }
 
 bool ExperimentWindow::eventFilter(QObject *watched, QEvent *event)

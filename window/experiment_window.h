@@ -7,7 +7,9 @@
 
 #include <optional>
 
+class Recorder;
 class ScreenCheck;
+enum class TrialEnd;
 
 // The experiment window: the two stimuli side by side, the experimenter's fields below them and
 // the observer's comparison field. Its controls come from experiment_window.ui; every handler is
@@ -23,6 +25,9 @@ class ScreenCheck;
 //   a save       saveButton → saveTestStimulus(): testImage's raster to the path in
 //                savePathField as a BMP file, then the keyboard to nextTrialButton.
 //
+// With a Recorder, the end of each trial (the next trial, a switch of the order, closing) writes
+// the trial's row before anything else happens; a key press never touches the disk.
+//
 // Each field is read at the moment it is used. Handlers call one another directly and let
 // failures propagate, so a handler stops where it failed and keeps what it had drawn; the
 // connections made in the constructor are the entry points that show failures in the error box.
@@ -31,8 +36,9 @@ class ExperimentWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Builds the window from its definition and runs the first trial, before it is shown.
-    explicit ExperimentWindow(QWidget *parent = nullptr);
+    // Builds the window from its definition and runs the first trial, before it is shown. Without
+    // a recorder (which must outlive the window) nothing is recorded.
+    explicit ExperimentWindow(Recorder *recorder = nullptr, QWidget *parent = nullptr);
 
     // The controls, for the handlers and for tests.
     Ui::ExperimentWindow ui;
@@ -44,10 +50,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void endTrialAndStartNext(TrialEnd end);
+    void showRecordingStatus();
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyFontsAndColours();
 
+    Recorder *m_recorder = nullptr;
     ScreenCheck *m_screenCheck = nullptr;
 };

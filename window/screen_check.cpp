@@ -19,7 +19,7 @@ ScreenCheck::ScreenCheck(QList<ImageControl *> images, QWidget *parent)
 
 void ScreenCheck::afterTrial()
 {
-    m_pending = !m_told;
+    m_pending = true;
 }
 
 bool ScreenCheck::eventFilter(QObject *watched, QEvent *event)
@@ -27,7 +27,11 @@ bool ScreenCheck::eventFilter(QObject *watched, QEvent *event)
     if (m_pending && event->type() == QEvent::Paint) {
         m_pending = false;
         // The paint is flushed to the screen before the event loop turns again.
-        QTimer::singleShot(0, this, [this] { reportFailures([this] { check(); }); });
+        QTimer::singleShot(0, this, [this] {
+            emit trialShown();
+            if (!m_told)
+                reportFailures([this] { check(); });
+        });
     }
     return QObject::eventFilter(watched, event);
 }
@@ -67,7 +71,9 @@ ReadBack::Verdict ScreenCheck::readBackStimuli() const
 
 void ScreenCheck::check()
 {
-    if (readBackStimuli() != ReadBack::Verdict::Transformed)
+    const ReadBack::Verdict verdict = readBackStimuli();
+    emit checked(verdict);
+    if (verdict != ReadBack::Verdict::Transformed)
         return;
     m_told = true;
     // Said below the stimuli, not over them, and without taking the keyboard: the observer's keys

@@ -15,10 +15,18 @@ class QWidget;
 // window, say) nothing is said and the next trial is read back again.
 class ScreenCheck : public QObject
 {
+    Q_OBJECT
+
 public:
     ScreenCheck(QList<ImageControl *> images, QWidget *parent);
 
     void afterTrial();
+
+signals:
+    // The trial's drawing has reached the screen.
+    void trialShown();
+    // What a read-back found.
+    void checked(ReadBack::Verdict verdict);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,0 +1,272 @@
+#include "recording/recorder.h"
+
+#include "platform/error_box.h"
+#include "platform/failure.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QJsonObject describe(const QScreen *screen)
+{
+    if (!screen)
+        return {};
+    return QJsonObject{
+        {QStringLiteral("Name"), screen->name()},
+        {QStringLiteral("Width"), screen->geometry().width()},
+        {QStringLiteral("Height"), screen->geometry().height()},
+        {QStringLiteral("DevicePixelRatio"), screen->devicePixelRatio()},
+        {QStringLiteral("ColorDepth"), screen->depth()},
+        {QStringLiteral("RefreshRate"), screen->refreshRate()},
+    };
+}
+
+void createFolder(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error)
+        throw Failure(QStringLiteral("記録フォルダ %1 を作成できません: %2")
+                          .arg(folder, QString::fromLocal8Bit(error.message())));
+    if (!QFileInfo(folder).isDir())
+        throw Failure(QStringLiteral("記録フォルダ %1 を作成できません: %2")
+                          .arg(folder, QStringLiteral("フォルダではありません")));
+}
+
+void tell(const QString &message, bool inABox)
+{
+    if (inABox)
+        ErrorBox::show(message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen, QObject *parent)
+    : QObject(parent), m_settings(settings), m_started(QDateTime::currentDateTime()),
+      m_screen(describe(screen))
+{
+    createFolder(settings.folder);
+    const QDir folder(settings.folder);
+    // The first run whose files do not exist: no run's files are ever overwritten or continued.
+    for (int run = 1; !m_results; ++run) {
+        const QString stem = QStringLiteral("sub-%1_ses-%2_task-lightness_run-%3_beh")
+                                 .arg(settings.observer, settings.session)
+                                 .arg(run);
+        const QString tsv = folder.absoluteFilePath(stem + QStringLiteral(".tsv"));
+        const QString json = folder.absoluteFilePath(stem + QStringLiteral(".json"));
+        if (QFileInfo::exists(tsv) || QFileInfo::exists(json))
+            continue;
+        try {
+            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader());
+        } catch (const Failure &) {
+            if (QFileInfo::exists(tsv))
+                continue; // another program took this run a moment ago
+            throw;
+        }
+        m_run = run;
+        m_sidecarPath = json;
+    }
+    try {
+        writeSidecar();
+    } catch (const Failure &) {
+        QFile::remove(m_results->path()); // it holds nothing but its header
+        throw;
+    }
+}
+
+void Recorder::setScreen(const QScreen *screen)
+{
+    m_screen = describe(screen);
+}
+
+void Recorder::trialStarted(const TrialStart &start)
+{
+    if (m_finished)
+        return;
+    TrialRow row;
+    row.trial = ++m_trials;
+    row.onset = QDateTime::currentDateTime(); // until the trial is seen on the screen
+    row.order = start.order;
+    row.startValue = start.startValue;
+    row.testSurround = start.testSurround;
+    row.testSquare = start.testSquare;
+    row.testSide = start.testSide;
+    row.comparisonSurround = m_comparisonSurround;
+    row.comparisonSide = m_comparisonSide;
+    row.finalValue = m_comparisonValue;
+    m_trial = row;
+    m_shownYet = false;
+    m_valueBeforeChange = m_comparisonValue;
+    m_lastDirection = 0;
+    m_sinceTrialStart.start();
+}
+
+void Recorder::trialShown()
+{
+    if (m_trial && !m_shownYet) {
+        m_trial->onset = QDateTime::currentDateTime();
+        m_shownYet = true;
+    }
+}
+
+void Recorder::comparisonDrawn(int surround, int side, int value)
+{
+    m_comparisonSurround = surround;
+    m_comparisonSide = side;
+    m_comparisonValue = value;
+    if (m_trial) {
+        m_trial->comparisonSurround = surround;
+        m_trial->comparisonSide = side;
+        m_trial->finalValue = value;
+    }
+}
+
+void Recorder::observerChanged()
+{
+    if (!m_trial || m_comparisonValue == m_valueBeforeChange)
+        return;
+    const int direction = m_comparisonValue > m_valueBeforeChange ? 1 : -1;
+    if (m_lastDirection != 0 && direction != m_lastDirection)
+        ++m_trial->reversals;
+    m_lastDirection = direction;
+    ++m_trial->changes;
+    m_trial->responseTime = secondsSinceStart();
+    m_valueBeforeChange = m_comparisonValue;
+}
+
+double Recorder::secondsSinceStart() const
+{
+    return double(m_sinceTrialStart.nsecsElapsed()) / 1e9;
+}
+
+void Recorder::endTrial(TrialEnd end)
+{
+    if (!m_trial || m_finished)
+        return;
+    m_trial->endedBy = end;
+    m_trial->duration = secondsSinceStart();
+    const QByteArray line = tsvLine(*m_trial);
+    m_trial.reset();
+    const qsizetype lines = m_results->waitingLines() + 1;
+    if (m_results->append(line)) {
+        m_recorded += int(lines);
+    } else {
+        ErrorBox::show(QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と"
+                                      "一緒にもう一度書き込みます")
+                           .arg(m_results->path(), m_results->error()));
+    }
+    emit statusChanged();
+}
+
+void Recorder::finish(TrialEnd end)
+{
+    if (m_finished)
+        return;
+    const bool inABox = end != TrialEnd::Signal;
+    QByteArray last;
+    if (m_trial) {
+        m_trial->endedBy = end;
+        m_trial->duration = secondsSinceStart();
+        last = tsvLine(*m_trial);
+        m_trial.reset();
+    }
+    m_finished = true;
+
+    // The waiting rows, tried once more with the last one.
+    const qsizetype lines = m_results->waitingLines() + (last.isEmpty() ? 0 : 1);
+    if (lines > 0 && m_results->append(last)) {
+        m_recorded += int(lines);
+    } else if (lines > 0) {
+        const QString home = QDir::home().absoluteFilePath(QFileInfo(m_results->path()).fileName());
+        QString rescue = home;
+        for (int copy = 2; QFileInfo::exists(rescue); ++copy)
+            rescue = home.chopped(4) + QStringLiteral("-%1.tsv").arg(copy);
+        try {
+            ResultsFile file(rescue, tsvHeader());
+            if (!file.append(m_results->waiting()))
+                throw Failure(file.error());
+            tell(QStringLiteral("%1 試行をファイル %2 に書き込めませんでした（%3）。"
+                                "それらの試行は %4 に書き込みました")
+                     .arg(lines)
+                     .arg(m_results->path(), m_results->error(), rescue),
+                 inABox);
+        } catch (const Failure &failure) {
+            tell(QStringLiteral("%1 試行をファイル %2 にも %3 にも書き込めませんでした（%4）。"
+                                "それらの試行は失われました")
+                     .arg(lines)
+                     .arg(m_results->path(), rescue, failure.message()),
+                 inABox);
+        }
+    }
+    try {
+        writeSidecar();
+    } catch (const Failure &failure) {
+        tell(failure.message(), inABox);
+    }
+    emit statusChanged();
+}
+
+void Recorder::screenChecked(ReadBack::Verdict verdict)
+{
+    if (verdict == ReadBack::Verdict::Transformed)
+        m_screenCheck = QStringLiteral("differs");
+    else if (verdict == ReadBack::Verdict::Exact && m_screenCheck != QStringLiteral("differs"))
+        m_screenCheck = QStringLiteral("exact");
+}
+
+QJsonObject Recorder::sidecar() const
+{
+    QJsonObject json{
+        {QStringLiteral("TaskName"), QStringLiteral("lightness")},
+        {QStringLiteral("TaskDescription"),
+         QStringLiteral("Lightness contrast by the method of adjustment: the observer sets the "
+                        "grey level of the comparison square until it looks as light as the test "
+                        "square.")},
+    };
+    for (const ResultColumn &column : resultColumns()) {
+        QJsonObject description{{QStringLiteral("LongName"), column.longName},
+                                {QStringLiteral("Description"), column.description}};
+        if (!column.units.isEmpty())
+            description.insert(QStringLiteral("Units"), column.units);
+        if (!column.levels.isEmpty()) {
+            QJsonObject levels;
+            for (const auto &[level, meaning] : column.levels)
+                levels.insert(level, meaning);
+            description.insert(QStringLiteral("Levels"), levels);
+        }
+        json.insert(column.name, description);
+    }
+    json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());
+    json.insert(QStringLiteral("SoftwareVersion"), QCoreApplication::applicationVersion());
+    json.insert(QStringLiteral("StartTime"), isoTime(m_started));
+    if (m_finished)
+        json.insert(QStringLiteral("EndTime"), isoTime(QDateTime::currentDateTime()));
+    json.insert(QStringLiteral("Observer"), m_settings.observer);
+    json.insert(QStringLiteral("Session"), m_settings.session);
+    json.insert(QStringLiteral("Run"), m_run);
+    json.insert(QStringLiteral("Screen"), m_screen);
+    json.insert(QStringLiteral("ScreenCheck"), m_screenCheck);
+    return json;
+}
+
+void Recorder::writeSidecar()
+{
+    // Written whole beside the old one and renamed over it: never half written.
+    QSaveFile file(m_sidecarPath);
+    const QByteArray bytes = QJsonDocument(sidecar()).toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(QStringLiteral("ファイル %1 を書き込めません: %2")
+                          .arg(m_sidecarPath, file.errorString()));
+}

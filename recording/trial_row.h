@@ -1,0 +1,55 @@
+#pragma once
+
+#include "experiment/presentation_order.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+// How a trial ended.
+enum class TrialEnd { NextTrial, OrderChange, Close, Signal };
+
+// One row of the results file: what was on the screen when a trial ended.
+struct TrialRow
+{
+    int trial = 0;   // 1, 2, … within the run
+    QDateTime onset; // local time when the trial's stimuli were on the screen
+    std::optional<PresentationOrder> order;
+    int startValue = 0;   // the comparison's grey level when the trial began
+    int testSurround = 0; // the test stimulus as drawn at the trial's start
+    int testSquare = 0;
+    int testSide = 0;
+    int comparisonSurround = 0; // the comparison as last drawn
+    int comparisonSide = 0;
+    int finalValue = 0;
+    std::optional<double> responseTime; // seconds to the observer's last change; none: no change
+    double duration = 0;                // seconds from the start to the end of the trial
+    int changes = 0;                    // changes of the comparison made by the observer
+    int reversals = 0;                  // changes of direction among them
+    TrialEnd endedBy = TrialEnd::NextTrial;
+};
+
+// A column of the results file, as its sidecar describes it.
+struct ResultColumn
+{
+    QString name;
+    QString longName;
+    QString description;
+    QString units;                         // empty: none
+    QList<QPair<QString, QString>> levels; // named values and what they mean
+};
+
+// The columns in their order.
+[[nodiscard]] const QList<ResultColumn> &resultColumns();
+
+// Tab-separated, "n/a" for a missing value, numbers in the C locale, each line ending in "\n".
+[[nodiscard]] QByteArray tsvHeader();
+[[nodiscard]] QByteArray tsvLine(const TrialRow &row);
+
+// ISO 8601 with milliseconds and the time's offset from UTC: 2026-12-15T10:18:28.123+09:00 for a
+// local time in Japan.
+[[nodiscard]] QString isoTime(const QDateTime &time);

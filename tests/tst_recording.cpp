@@ -1,0 +1,482 @@
+// Recording through the real window: the rows that trials give, read back by an independent
+// reader; runs that never touch one another; folders that cannot be written; and a full disk,
+// where rows wait and nothing already written is lost or written twice.
+//
+// Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem.
+
+#include "platform/error_box.h"
+#include "recording/recorder.h"
+#include "window/experiment_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Row = QMap<QString, QString>;
+
+// The file as Python's csv module reads it: an independent reader of what R or pandas would see.
+QList<Row> readWithPython(const QString &path, QString *error)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv, json, sys\n"
+                        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                        "    reader = csv.DictReader(f, delimiter='\\t')\n"
+                        "    rows = list(reader)\n"
+                        "print(json.dumps({'columns': reader.fieldnames, 'rows': rows}))\n"),
+         path});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(python.readAllStandardError());
+        return {};
+    }
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QStringList columns;
+    for (const QJsonValue &column : read.value(QStringLiteral("columns")).toArray())
+        columns << column.toString();
+    QStringList expected;
+    for (const ResultColumn &column : resultColumns())
+        expected << column.name;
+    if (columns != expected) {
+        *error = QStringLiteral("columns: ") + columns.join(u',');
+        return {};
+    }
+    QList<Row> rows;
+    for (const QJsonValue &value : read.value(QStringLiteral("rows")).toArray()) {
+        Row row;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            row.insert(it.key(), it.value().toString());
+        rows << row;
+    }
+    return rows;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QDateTime onsetOf(const Row &row)
+{
+    return QDateTime::fromString(row.value(QStringLiteral("onset")), Qt::ISODateWithMs);
+}
+
+// Fills a filesystem to the last byte; the file it fills it with frees the space when removed.
+bool fill(const QString &folder)
+{
+    QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    const QByteArray byte(1, 'x');
+    while (filler.write(byte) == 1) {
+    }
+    return true;
+}
+
+} // namespace
+
+class TestRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void trialsGiveRowsWithTheObserversSettings();
+    void orderSwitchAndCloseEndTrials();
+    void aTrialThatFailedBeforeItsStimuliIsNoTrial();
+    void sidecarDescribesEveryColumnAndTheSession();
+    void laterRunsNeverTouchEarlierOnes();
+    void unwritableFolderIsRefused_data();
+    void unwritableFolderIsRefused();
+    void fullDiskKeepsRowsWaiting();
+    void rowsStillWaitingAtCloseGoHome_data();
+    void rowsStillWaitingAtCloseGoHome();
+
+private:
+    void start(const QString &folder);
+    void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
+    void key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    [[nodiscard]] QList<Row> rows();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<ExperimentWindow> m_window;
+    QStringList m_errors;
+};
+
+void TestRecording::init()
+{
+    m_errors.clear();
+    ErrorBox::setPresenterForTesting(
+        [this](const QString &, const QString &text) { m_errors << text; });
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    qputenv("HOME", QFile::encodeName(m_folder->filePath(QStringLiteral("home"))));
+    QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("home"))));
+}
+
+void TestRecording::cleanup()
+{
+    if (const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR"); !tiny.isEmpty())
+        QFile::remove(QDir(tiny).filePath(QStringLiteral("filler")));
+    m_window.reset();
+    m_recorder.reset();
+    m_folder.reset();
+    ErrorBox::setPresenterForTesting({});
+}
+
+void TestRecording::start(const QString &folder)
+{
+    m_recorder = std::make_unique<Recorder>(
+        RecordingSettings{folder, QStringLiteral("P01"), QStringLiteral("S1")},
+        QGuiApplication::primaryScreen());
+    m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+QList<Row> TestRecording::rows()
+{
+    QString error;
+    const QList<Row> read = readWithPython(m_recorder->resultsPath(), &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return read;
+}
+
+void TestRecording::trialsGiveRowsWithTheObserversSettings()
+{
+    start(m_folder->filePath(QStringLiteral("data/lab")));
+    QCOMPARE(m_window->ui.recordingStatus->text(), QStringLiteral("記録中: 0 試行"));
+
+    // Trial 1: up, up, down: three changes, one reversal, 51.
+    QTest::qWait(20);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    QTest::qWait(20);
+    key(Qt::Key_Down);
+    QTest::qWait(20);
+    nextTrial();
+    QCOMPARE(m_window->ui.recordingStatus->text(), QStringLiteral("記録中: 1 試行"));
+    // Trial 2: 120 typed over the start value: 1, 12, 120.
+    QTest::qWait(20);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("120"));
+    QTest::qWait(20);
+    nextTrial();
+    // Trial 3: down, a new comparison surround, up; nothing after the last change.
+    QTest::qWait(20);
+    key(Qt::Key_Down);
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("200"));
+    m_window->ui.comparisonField->setFocus();
+    key(Qt::Key_Up);
+    key(Qt::Key_Up); // at 50 again, then 51
+    key(Qt::Key_Down);
+    QTest::qWait(30);
+    m_window->close();
+
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_window->ui.recordingStatus->text(), QStringLiteral("記録中: 3 試行"));
+    const QList<Row> read = rows();
+    QCOMPARE(read.size(), 3);
+    const QStringList expected[] = {
+        // trial order start test_surround test_square test_side comparison_surround
+        // comparison_side final n_changes n_reversals ended_by
+        {"1", "ascending", "50", "50", "140", "60", "255", "60", "51", "3", "1", "next_trial"},
+        {"2", "ascending", "50", "50", "140", "60", "255", "60", "120", "3", "1", "next_trial"},
+        {"3", "ascending", "50", "50", "140", "60", "200", "60", "50", "4", "2", "close"},
+    };
+    const QStringList columns{"trial",       "order",     "start_value",         "test_surround",
+                              "test_square", "test_side", "comparison_surround", "comparison_side",
+                              "final_value", "n_changes", "n_reversals",         "ended_by"};
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < columns.size(); ++c)
+            QCOMPARE(read[i].value(columns[c]), expected[i][c]);
+        // Times: the change before the end, the trial's start before both, onsets in order.
+        const double response = read[i].value(QStringLiteral("response_time")).toDouble();
+        const double duration = read[i].value(QStringLiteral("duration")).toDouble();
+        QVERIFY2(response > 0 && response <= duration && duration < 30,
+                 qPrintable(QStringLiteral("trial %1: response %2, duration %3")
+                                .arg(i + 1)
+                                .arg(response)
+                                .arg(duration)));
+        QCOMPARE(read[i].value(QStringLiteral("duration")).section(u'.', 1).size(), 3);
+        QVERIFY(onsetOf(read[i]).isValid());
+        if (i > 0)
+            QVERIFY(onsetOf(read[i - 1]) < onsetOf(read[i]));
+    }
+    QVERIFY(qAbs(onsetOf(read[0]).secsTo(QDateTime::currentDateTime())) < 60);
+    // The file is UTF-8 with LF line ends, a header and one line per trial.
+    const QByteArray bytes = readFile(m_recorder->resultsPath());
+    QVERIFY(!bytes.contains('\r'));
+    QCOMPARE(bytes.count('\n'), 4);
+    QVERIFY(m_recorder->resultsPath().endsWith(
+        QStringLiteral("data/lab/sub-P01_ses-S1_task-lightness_run-1_beh.tsv")));
+}
+
+void TestRecording::orderSwitchAndCloseEndTrials()
+{
+    start(m_folder->path());
+    key(Qt::Key_Up);
+    m_window->ui.descendingOrder->click();
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("245"));
+    m_window->close();
+
+    const QList<Row> read = rows();
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read[0].value(QStringLiteral("ended_by")), QStringLiteral("order_change"));
+    QCOMPARE(read[0].value(QStringLiteral("final_value")), QStringLiteral("51"));
+    QCOMPARE(read[1].value(QStringLiteral("order")), QStringLiteral("descending"));
+    QCOMPARE(read[1].value(QStringLiteral("start_value")), QStringLiteral("245"));
+    // The observer changed nothing in the second trial.
+    QCOMPARE(read[1].value(QStringLiteral("response_time")), QStringLiteral("n/a"));
+    QCOMPARE(read[1].value(QStringLiteral("n_changes")), QStringLiteral("0"));
+    QCOMPARE(read[1].value(QStringLiteral("ended_by")), QStringLiteral("close"));
+}
+
+void TestRecording::aTrialThatFailedBeforeItsStimuliIsNoTrial()
+{
+    start(m_folder->path());
+    m_window->ui.testSquareField->setText(QStringLiteral("abc"));
+    nextTrial(); // ends trial 1; the next one stops before its stimuli are drawn
+    QCOMPARE(m_errors.size(), 1);
+    key(Qt::Key_Up); // belongs to no trial
+    m_window->ui.testSquareField->setText(QStringLiteral("90"));
+    nextTrial();
+    m_window->close();
+
+    const QList<Row> read = rows();
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read[0].value(QStringLiteral("trial")), QStringLiteral("1"));
+    QCOMPARE(read[1].value(QStringLiteral("trial")), QStringLiteral("2"));
+    QCOMPARE(read[1].value(QStringLiteral("test_square")), QStringLiteral("90"));
+    QCOMPARE(read[1].value(QStringLiteral("n_changes")), QStringLiteral("0"));
+}
+
+void TestRecording::sidecarDescribesEveryColumnAndTheSession()
+{
+    start(m_folder->path());
+    QTest::qWait(100); // the read-back after the first trial
+    m_window->close();
+
+    // Read by Python's json module and by Qt's.
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json, sys; json.load(open(sys.argv[1], encoding='utf-8'))"),
+         m_recorder->sidecarPath()});
+    QVERIFY(python.waitForFinished(20000));
+    QCOMPARE(python.exitCode(), 0);
+    QJsonParseError error;
+    const QJsonObject sidecar =
+        QJsonDocument::fromJson(readFile(m_recorder->sidecarPath()), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+
+    QCOMPARE(sidecar.value(QStringLiteral("TaskName")).toString(), QStringLiteral("lightness"));
+    for (const ResultColumn &column : resultColumns()) {
+        const QJsonObject described = sidecar.value(column.name).toObject();
+        QVERIFY2(!described.value(QStringLiteral("LongName")).toString().isEmpty(),
+                 qPrintable(column.name));
+        QVERIFY2(!described.value(QStringLiteral("Description")).toString().isEmpty(),
+                 qPrintable(column.name));
+    }
+    const QJsonObject levels = sidecar.value(QStringLiteral("ended_by"))
+                                   .toObject()
+                                   .value(QStringLiteral("Levels"))
+                                   .toObject();
+    QCOMPARE(levels.keys(), (QStringList{"close", "next_trial", "order_change", "signal"}));
+    QCOMPARE(sidecar.value(QStringLiteral("Observer")).toString(), QStringLiteral("P01"));
+    QCOMPARE(sidecar.value(QStringLiteral("Session")).toString(), QStringLiteral("S1"));
+    QCOMPARE(sidecar.value(QStringLiteral("Run")).toInt(), 1);
+    QVERIFY(sidecar.value(QStringLiteral("Screen")).toObject().contains(QStringLiteral("Width")));
+    QVERIFY(sidecar.contains(QStringLiteral("StartTime")));
+    QVERIFY(sidecar.contains(QStringLiteral("EndTime")));
+    // The offscreen platform reads its screen back exactly.
+    QCOMPARE(sidecar.value(QStringLiteral("ScreenCheck")).toString(), QStringLiteral("exact"));
+}
+
+void TestRecording::laterRunsNeverTouchEarlierOnes()
+{
+    start(m_folder->path());
+    key(Qt::Key_Up);
+    m_window->close();
+    const QString firstTsv = m_recorder->resultsPath();
+    const QString firstJson = m_recorder->sidecarPath();
+    const QByteArray tsv = readFile(firstTsv), json = readFile(firstJson);
+    m_window.reset();
+    m_recorder.reset();
+
+    start(m_folder->path());
+    key(Qt::Key_Down);
+    m_window->close();
+
+    QCOMPARE(m_recorder->run(), 2);
+    QVERIFY(m_recorder->resultsPath().endsWith(QStringLiteral("_run-2_beh.tsv")));
+    QCOMPARE(readFile(firstTsv), tsv);
+    QCOMPARE(readFile(firstJson), json);
+    QCOMPARE(rows().size(), 1);
+}
+
+void TestRecording::unwritableFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("folder"); // %1: the test's own folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a file where the folder should be") << "%1/file/data"
+                                                       << "記録フォルダ %1 を作成できません: ";
+    QTest::newRow("a file named as the folder") << "%1/file"
+                                                << "記録フォルダ %1 を作成できません: ";
+    const QString readOnly = qEnvironmentVariable("LIGHTNESS_READONLY_DIR");
+    if (!readOnly.isEmpty()) {
+        QTest::newRow("a new folder on a read-only filesystem")
+            << readOnly + QStringLiteral("/data") << "記録フォルダ %1 を作成できません: ";
+        QTest::newRow("a folder on a read-only filesystem")
+            << readOnly
+            << "ファイル %1/sub-P01_ses-S1_task-lightness_run-1_beh.tsv を作成できません: ";
+    }
+}
+
+void TestRecording::unwritableFolderIsRefused()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    if (folder.contains(u'%'))
+        folder = folder.arg(m_folder->path());
+    QFile file(m_folder->filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    try {
+        Recorder recorder({folder, QStringLiteral("P01"), QStringLiteral("S1")},
+                          QGuiApplication::primaryScreen());
+        QFAIL("the folder was taken");
+    } catch (const Failure &failure) {
+        // Names the folder or file, and the system's reason after it.
+        const QString expected = message.arg(folder);
+        QVERIFY2(failure.message().startsWith(expected), qPrintable(failure.message()));
+        QVERIFY2(failure.message().size() > expected.size(), qPrintable(failure.message()));
+    }
+}
+
+void TestRecording::fullDiskKeepsRowsWaiting()
+{
+    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    if (tiny.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides");
+    QFile::remove(QDir(tiny).filePath(QStringLiteral("stimulus.bmp")));
+    start(QDir(tiny).filePath(QStringLiteral("full")));
+    QVERIFY(fill(tiny));
+
+    // The file's last block still takes a few rows; then the disk is full.
+    int trials = 0;
+    while (m_errors.isEmpty() && trials < 200) {
+        key(Qt::Key_Up);
+        nextTrial();
+        ++trials;
+    }
+    QCOMPARE(m_errors.size(), 1);
+    const int written = trials - 1;
+    QVERIFY2(m_errors[0].contains(m_recorder->resultsPath()), qPrintable(m_errors[0]));
+    QVERIFY2(m_errors[0].contains(QStringLiteral("No space left on device")),
+             qPrintable(m_errors[0]));
+    QCOMPARE(m_window->ui.recordingStatus->text(),
+             QStringLiteral("記録中: %1 試行（1 試行が書き込み待ち）").arg(written));
+    QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+    key(Qt::Key_Down);
+    nextTrial(); // the next one cannot be written either
+    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(rows().size(), written);
+
+    QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
+    key(Qt::Key_Up);
+    nextTrial(); // written, with the two waiting before it
+    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_window->ui.recordingStatus->text(),
+             QStringLiteral("記録中: %1 試行").arg(written + 3));
+    QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
+             QColor(0, 128, 128));
+    m_window->close();
+
+    // Every trial exactly once, in order, and every line whole.
+    QStringList trialNumbers, expected;
+    for (const Row &row : rows())
+        trialNumbers << row.value(QStringLiteral("trial"));
+    for (int trial = 1; trial <= written + 4; ++trial)
+        expected << QString::number(trial);
+    QCOMPARE(trialNumbers, expected);
+    for (const QByteArray &line : readFile(m_recorder->resultsPath()).split('\n'))
+        QVERIFY(line.isEmpty() || line.count('\t') == resultColumns().size() - 1);
+}
+
+void TestRecording::rowsStillWaitingAtCloseGoHome_data()
+{
+    QTest::addColumn<bool>("homeWritable");
+    QTest::newRow("to the home folder") << true;
+    QTest::newRow("lost, and said so") << false;
+}
+
+void TestRecording::rowsStillWaitingAtCloseGoHome()
+{
+    QFETCH(bool, homeWritable);
+    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    const QString readOnly = qEnvironmentVariable("LIGHTNESS_READONLY_DIR");
+    if (tiny.isEmpty() || readOnly.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides");
+    QFile::remove(QDir(tiny).filePath(QStringLiteral("stimulus.bmp")));
+    if (!homeWritable)
+        qputenv("HOME", QFile::encodeName(readOnly));
+    start(QDir(tiny).filePath(homeWritable ? QStringLiteral("home") : QStringLiteral("lost")));
+    QVERIFY(fill(tiny));
+    int trials = 0;
+    while (m_errors.isEmpty() && trials < 200) {
+        key(Qt::Key_Up);
+        nextTrial();
+        ++trials;
+    }
+    QCOMPARE(m_errors.size(), 1); // the last trial waits
+    key(Qt::Key_Up);
+    m_window->close(); // it and the running one: tried once more, then elsewhere
+
+    // The rows; and the sidecar, where the disk had no room left to bring it up to date.
+    QVERIFY(m_errors.size() == 2 || m_errors.size() == 3);
+    const QString name = QStringLiteral("sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
+    const QString home = QDir(qEnvironmentVariable("HOME")).filePath(name);
+    QVERIFY2(m_errors[1].contains(QStringLiteral("2 試行")), qPrintable(m_errors[1]));
+    QVERIFY2(m_errors[1].contains(home), qPrintable(m_errors[1]));
+    if (homeWritable) {
+        QVERIFY2(m_errors[1].contains(QStringLiteral("に書き込みました")), qPrintable(m_errors[1]));
+        QString error;
+        const QList<Row> rescued = readWithPython(home, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rescued.size(), 2);
+        QCOMPARE(rescued[0].value(QStringLiteral("trial")), QString::number(trials));
+        QCOMPARE(rescued[1].value(QStringLiteral("ended_by")), QStringLiteral("close"));
+    } else {
+        QVERIFY2(m_errors[1].contains(QStringLiteral("失われました")), qPrintable(m_errors[1]));
+    }
+    if (m_errors.size() == 3)
+        QVERIFY2(m_errors[2].contains(m_recorder->sidecarPath()), qPrintable(m_errors[2]));
+    QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
+    QCOMPARE(rows().size(), trials - 1); // what was written, and nothing half written
+}
+
+QTEST_MAIN(TestRecording)
+#include "tst_recording.moc"
