@@ -3,6 +3,8 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,3 +43,11 @@ ShutdownSignals::~ShutdownSignals()
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
 }
+
+#else
+
+// Elsewhere a program is ended without being asked: the rows written so far are all there is.
+ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent) {}
+ShutdownSignals::~ShutdownSignals() = default;
+
+#endif
