@@ -6,6 +6,7 @@
 #include "tests/x_session.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -120,9 +121,12 @@ void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()
     // nobody chose.
     const QString path = folder + u'/' + fileName;
     const qsizetype killAt = QRandomGenerator::global()->bounded(5, 25);
-    for (int i = 0; i < 400 && linesOf(path).size() < killAt + 2; ++i) {
+    QElapsedTimer sending;
+    sending.start();
+    for (int i = 0; linesOf(path).size() < killAt + 2 && sending.elapsed() < 20000; ++i) {
         m_x->pressKey(i % 2 ? "Up" : "Down");
         m_x->click(m_origin + nextTrialButton);
+        QThread::usleep(500);
     }
     m_x->click(m_origin + nextTrialButton);
     QThread::usleep(QRandomGenerator::global()->bounded(3000u));
@@ -137,7 +141,8 @@ void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()
         QCOMPARE(lines[i].size(), columns);
         QCOMPARE(lines[i][0], QByteArray::number(i));
     }
-    QVERIFY(lines.size() - 2 >= killAt);
+    QVERIFY2(lines.size() - 2 >= killAt,
+             qPrintable(QStringLiteral("%1 rows, killed at %2").arg(lines.size() - 2).arg(killAt)));
     qInfo("killed with %lld rows written", qlonglong(lines.size() - 2));
 }
 
