@@ -20,6 +20,27 @@ const QCommandLineOption sessionOption(
     QStringLiteral("session"),
     QStringLiteral("セッションのラベル（英字と数字だけ）。既定は今日の日付（例 20261215）。"),
     QStringLiteral("ラベル"));
+const QCommandLineOption designOption(
+    QStringLiteral("design"),
+    QStringLiteral("試行を<ファイル>の表から作ります（タブ区切り、.csv ならカンマ区切り）。"),
+    QStringLiteral("ファイル"));
+const QCommandLineOption repeatOption(QStringLiteral("repeat"),
+                                      QStringLiteral("表を<回数>回繰り返します（既定 1）。"),
+                                      QStringLiteral("回数"));
+const QCommandLineOption shuffleOption(QStringLiteral("shuffle"),
+                                       QStringLiteral("繰り返しごとに試行の順を混ぜます。"));
+const QCommandLineOption
+    seedOption(QStringLiteral("seed"),
+               QStringLiteral("混ぜ方と初期値のずらし方を決める種（0〜9007199254740991）。"
+                              "省くと種を選んで記録します。"),
+               QStringLiteral("種"));
+const QCommandLineOption jitterOption(
+    QStringLiteral("start-jitter"),
+    QStringLiteral("各試行の初期値を -<K>〜<K> の整数だけずらします（0〜255 に収めます）。"),
+    QStringLiteral("K"));
+const QCommandLineOption resumeOption(
+    QStringLiteral("resume"),
+    QStringLiteral("同じ観察者とセッションの最後の記録を、途切れた試行から続けます。"));
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                     QStringLiteral("この説明を表示して終わります。"));
 const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -27,12 +48,17 @@ const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("ver
 
 void describeOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({recordOption, observerOption, sessionOption, helpOption, versionOption});
+    parser.addOptions({recordOption, observerOption, sessionOption, designOption, repeatOption,
+                       shuffleOption, seedOption, jitterOption, resumeOption, helpOption,
+                       versionOption});
 }
 
 CommandLine refuse(const QString &problem)
 {
-    return {CommandLine::Action::Refuse, problem, std::nullopt};
+    CommandLine refused;
+    refused.action = CommandLine::Action::Refuse;
+    refused.problem = problem;
+    return refused;
 }
 
 // Labels become parts of file names: nothing there may name another folder or file.
@@ -40,6 +66,18 @@ bool isLabel(const QString &text)
 {
     static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]+$"));
     return label.match(text).hasMatch();
+}
+
+// A whole number in decimal digits within the bounds; none otherwise.
+std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t least,
+                                         std::uint64_t most)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}$"));
+    bool ok = false;
+    const std::uint64_t value = text.toULongLong(&ok);
+    if (!digits.match(text).hasMatch() || !ok || value < least || value > most)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -56,7 +94,8 @@ QString helpText(const QString &program)
     };
     QList<QPair<QString, QString>> lines;
     for (const QCommandLineOption *option :
-         {&recordOption, &observerOption, &sessionOption, &helpOption, &versionOption}) {
+         {&recordOption, &observerOption, &sessionOption, &designOption, &repeatOption,
+          &shuffleOption, &seedOption, &jitterOption, &resumeOption, &helpOption, &versionOption}) {
         QStringList names;
         for (const QString &name : option->names())
             names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
@@ -81,7 +120,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
 {
     QCommandLineParser parser;
     describeOptions(parser);
-    for (const QCommandLineOption &option : {recordOption, observerOption, sessionOption}) {
+    const QList<QCommandLineOption> valueOptions{recordOption, observerOption, sessionOption,
+                                                 designOption, repeatOption,   seedOption,
+                                                 jitterOption};
+    for (const QCommandLineOption &option : valueOptions) {
         if (arguments.size() > 1 &&
             arguments.last() == QStringLiteral("--") + option.names().first())
             return refuse(QStringLiteral("--%1 の後に値がありません").arg(option.names().first()));
@@ -92,16 +134,59 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                               .arg(parser.unknownOptionNames().join(QStringLiteral(", "))));
         return refuse(QStringLiteral("コマンドラインを読めません: %1").arg(parser.errorText()));
     }
-    if (parser.isSet(helpOption))
-        return {CommandLine::Action::ShowHelp, {}, std::nullopt};
-    if (parser.isSet(versionOption))
-        return {CommandLine::Action::ShowVersion, {}, std::nullopt};
+    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+        CommandLine shown;
+        shown.action = parser.isSet(helpOption) ? CommandLine::Action::ShowHelp
+                                                : CommandLine::Action::ShowVersion;
+        return shown;
+    }
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("余分な引数があります: %1")
                           .arg(parser.positionalArguments().join(u' ')));
-    for (const QCommandLineOption &option : {recordOption, observerOption, sessionOption}) {
+    for (const QCommandLineOption &option : valueOptions) {
         if (parser.values(option).size() > 1)
             return refuse(QStringLiteral("--%1 が二度以上あります").arg(option.names().first()));
+    }
+
+    CommandLine run;
+    if (!parser.isSet(designOption)) {
+        for (const QCommandLineOption &option :
+             {repeatOption, shuffleOption, seedOption, jitterOption, resumeOption}) {
+            if (parser.isSet(option))
+                return refuse(QStringLiteral("--%1 は --design と一緒に使います")
+                                  .arg(option.names().first()));
+        }
+    } else {
+        DesignSettings design;
+        design.file = parser.value(designOption);
+        if (design.file.isEmpty())
+            return refuse(QStringLiteral("--design には設計ファイルを指定します"));
+        if (parser.isSet(repeatOption)) {
+            const auto repeat = wholeNumber(parser.value(repeatOption), 1, 10000);
+            if (!repeat)
+                return refuse(QStringLiteral("--repeat は 1〜10000 の整数です: '%1'")
+                                  .arg(parser.value(repeatOption)));
+            design.options.repeat = int(*repeat);
+        }
+        design.options.shuffle = parser.isSet(shuffleOption);
+        if (parser.isSet(seedOption)) {
+            design.seed = wholeNumber(parser.value(seedOption), 0, largestSeed);
+            if (!design.seed)
+                return refuse(QStringLiteral("--seed は 0〜%1 の整数です: '%2'")
+                                  .arg(largestSeed)
+                                  .arg(parser.value(seedOption)));
+        }
+        if (parser.isSet(jitterOption)) {
+            const auto jitter = wholeNumber(parser.value(jitterOption), 0, 255);
+            if (!jitter)
+                return refuse(QStringLiteral("--start-jitter は 0〜255 の整数です: '%1'")
+                                  .arg(parser.value(jitterOption)));
+            design.options.startJitter = int(*jitter);
+        }
+        design.resume = parser.isSet(resumeOption);
+        if (design.resume && !parser.isSet(recordOption))
+            return refuse(QStringLiteral("--resume は --record と一緒に使います"));
+        run.design = design;
     }
 
     if (!parser.isSet(recordOption)) {
@@ -110,7 +195,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                 return refuse(QStringLiteral("--%1 は --record と一緒に使います")
                                   .arg(option.names().first()));
         }
-        return {};
+        return run;
     }
     RecordingSettings recording;
     recording.folder = parser.value(recordOption);
@@ -129,5 +214,6 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         return refuse(QStringLiteral("セッションのラベルには英字と数字（A-Z, a-z, 0-9）だけが使え"
                                      "ます: '%1'")
                           .arg(recording.session));
-    return {CommandLine::Action::Run, {}, recording};
+    run.recording = recording;
+    return run;
 }

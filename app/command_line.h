@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/series.h"
 #include "recording/recorder.h"
 
 #include <QDate>
@@ -7,6 +8,15 @@
 #include <QStringList>
 
 #include <optional>
+
+// A session from a design file.
+struct DesignSettings
+{
+    QString file;
+    SeriesOptions options;             // its seed is set only when one was given
+    std::optional<std::uint64_t> seed; // given with --seed
+    bool resume = false;
+};
 
 // What the command line asks for.
 struct CommandLine
@@ -21,6 +31,7 @@ struct CommandLine
     Action action = Action::Run;
     QString problem;
     std::optional<RecordingSettings> recording;
+    std::optional<DesignSettings> design;
 };
 
 // Reads the program's arguments (the program's name first). `today` names a session that is not

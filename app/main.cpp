@@ -1,8 +1,9 @@
 // The experiment program: one window, served until it is closed. With --record it records the
-// observer's settings trial by trial.
+// observer's settings trial by trial; with --design a table sets the trials.
 
 #include "app/command_line.h"
 #include "app/shutdown_signals.h"
+#include "design/session_record.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "window/experiment_window.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 
 #include <cstdio>
 #include <memory>
@@ -21,6 +23,13 @@ void print(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// Said twice: the program may have been started from a desktop menu.
+void tellBeforeTheWindow(const QString &message)
+{
+    print(stderr, message + u'\n');
+    ErrorBox::show(message);
 }
 
 QStringList argumentList(int argc, char *argv[])
@@ -60,16 +69,44 @@ int main(int argc, char *argv[])
     // lines instead of antialiased curves, so a step reaches the screen sooner.
     QApplication::setStyle(QStringLiteral("Windows"));
 
+    // A session from a design: its trials planned, or an interrupted one found again.
+    std::unique_ptr<Series> series;
+    std::optional<Resumption> resumption;
+    if (commandLine.design) {
+        try {
+            const DesignFile design = readDesignFile(commandLine.design->file);
+            SeriesOptions options = commandLine.design->options;
+            if (commandLine.design->resume) {
+                resumption = findInterruptedSession(*commandLine.recording, design, options,
+                                                    commandLine.design->seed);
+                options.seed = resumption->seed;
+            } else {
+                // Drawn when not given, and recorded, so that every session can be replayed.
+                options.seed = commandLine.design->seed.value_or(
+                    QRandomGenerator::system()->generate64() & largestSeed);
+            }
+            series = std::make_unique<Series>(design, options);
+            if (resumption)
+                series->resumeAt(resumption->position);
+            if (!commandLine.recording && !commandLine.design->seed)
+                print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
+                                  .arg(options.seed));
+        } catch (const Failure &failure) {
+            tellBeforeTheWindow(failure.message());
+            return 2;
+        }
+    }
+
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<ShutdownSignals> shutdownSignals;
     if (commandLine.recording) {
         try {
-            recorder = std::make_unique<Recorder>(*commandLine.recording,
-                                                  QGuiApplication::primaryScreen());
+            recorder = std::make_unique<Recorder>(
+                *commandLine.recording, QGuiApplication::primaryScreen(),
+                series ? std::optional(describeForRecording(*series)) : std::nullopt,
+                resumption ? &resumption->run : nullptr);
         } catch (const Failure &failure) {
-            // Said twice: the program may have been started from a desktop menu.
-            print(stderr, failure.message() + u'\n');
-            ErrorBox::show(failure.message());
+            tellBeforeTheWindow(failure.message());
             return 1;
         }
         // Asked to end, the program writes the running trial first.
@@ -81,7 +118,7 @@ int main(int argc, char *argv[])
     }
 
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
-    ExperimentWindow window(recorder.get());
+    ExperimentWindow window(recorder.get(), series.get());
     if (recorder)
         recorder->setScreen(window.screen());
     window.show();

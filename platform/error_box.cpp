@@ -39,17 +39,30 @@ QString caption()
     return applicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
-void show(const QString &message)
+namespace {
+
+void present(QMessageBox::Icon icon, const QString &text)
 {
-    const QString text = boxText(message);
     if (const Presenter &presenter = presenterForTesting()) {
         presenter(caption(), text);
         return;
     }
     QWidget *window = QApplication::activeWindow();
-    MessageBox box(QMessageBox::Critical, caption(), text, window);
+    MessageBox box(icon, caption(), text, window);
     box.exec();
     giveKeyboardBack(window);
+}
+
+} // namespace
+
+void show(const QString &message)
+{
+    present(QMessageBox::Critical, boxText(message));
+}
+
+void inform(const QString &message)
+{
+    present(QMessageBox::Information, message);
 }
 
 void giveKeyboardBack(QWidget *window)

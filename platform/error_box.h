@@ -26,6 +26,10 @@ namespace ErrorBox {
 // Shows the box and returns when it is dismissed.
 void show(const QString &message);
 
+// The same box with the information icon and the text as given, for what the user must know but
+// is no failure.
+void inform(const QString &message);
+
 // Hands the keyboard back to the window a box stood over, once the box is closed.
 void giveKeyboardBack(QWidget *window);
 

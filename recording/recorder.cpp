@@ -2,6 +2,7 @@
 
 #include "platform/error_box.h"
 #include "platform/failure.h"
+#include "recording/summary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,25 +52,134 @@ void tell(const QString &message, bool inABox)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// Written whole beside the old one and renamed over it: never half written.
+void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(
+            QStringLiteral("ファイル %1 を書き込めません: %2").arg(path, file.errorString()));
+}
+
+QJsonObject dictionary(const QList<ResultColumn> &columns)
+{
+    QJsonObject json;
+    for (const ResultColumn &column : columns) {
+        QJsonObject description{{QStringLiteral("LongName"), column.longName},
+                                {QStringLiteral("Description"), column.description}};
+        if (!column.units.isEmpty())
+            description.insert(QStringLiteral("Units"), column.units);
+        if (!column.levels.isEmpty()) {
+            QJsonObject levels;
+            for (const auto &[level, meaning] : column.levels)
+                levels.insert(level, meaning);
+            description.insert(QStringLiteral("Levels"), levels);
+        }
+        json.insert(column.name, description);
+    }
+    return json;
+}
+
+QString runStem(const RecordingSettings &settings, int run)
+{
+    return QStringLiteral("sub-%1_ses-%2_task-lightness_run-%3")
+        .arg(settings.observer, settings.session)
+        .arg(run);
+}
+
 } // namespace
 
-Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen, QObject *parent)
-    : QObject(parent), m_settings(settings), m_started(QDateTime::currentDateTime()),
-      m_screen(describe(screen))
+RecordedRun readNewestRun(const RecordingSettings &settings)
 {
-    createFolder(settings.folder);
     const QDir folder(settings.folder);
+    RecordedRun found;
+    for (int run = 1;; ++run) {
+        const QString tsv =
+            folder.absoluteFilePath(runStem(settings, run) + QStringLiteral("_beh.tsv"));
+        if (!QFileInfo::exists(tsv))
+            break;
+        found.run = run;
+        found.resultsPath = tsv;
+        found.sidecarPath =
+            folder.absoluteFilePath(runStem(settings, run) + QStringLiteral("_beh.json"));
+    }
+    if (found.run == 0)
+        throw Failure(QStringLiteral("%1 に観察者 %2、セッション %3 の記録がありません")
+                          .arg(folder.absolutePath(), settings.observer, settings.session));
+
+    QFile sidecar(found.sidecarPath);
+    QJsonParseError error;
+    if (!sidecar.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("ファイル %1 を読めません: %2")
+                          .arg(found.sidecarPath, sidecar.errorString()));
+    found.sidecar = QJsonDocument::fromJson(sidecar.readAll(), &error).object();
+    if (error.error != QJsonParseError::NoError)
+        throw Failure(QStringLiteral("ファイル %1 を読めません: %2")
+                          .arg(found.sidecarPath, error.errorString()));
+
+    QFile results(found.resultsPath);
+    if (!results.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("ファイル %1 を読めません: %2")
+                          .arg(found.resultsPath, results.errorString()));
+    QList<QByteArray> lines = results.readAll().split('\n');
+    lines.removeLast(); // after the last line end: nothing, or a line never finished
+    if (lines.isEmpty())
+        throw Failure(
+            QStringLiteral("ファイル %1 に見出しの行がありません").arg(found.resultsPath));
+    const QStringList header = QString::fromUtf8(lines.takeFirst()).split(u'\t');
+    for (const QByteArray &line : std::as_const(lines)) {
+        const std::optional<TrialRow> row = rowFromTsv(header, QString::fromUtf8(line));
+        if (!row)
+            throw Failure(QStringLiteral("ファイル %1 の %2 行目を読めません")
+                              .arg(found.resultsPath)
+                              .arg(found.rows.size() + 2));
+        found.rows << *row;
+    }
+    return found;
+}
+
+std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
+{
+    if (!sidecar.contains(QStringLiteral("Design")))
+        return std::nullopt;
+    const QJsonObject design = sidecar.value(QStringLiteral("Design")).toObject();
+    const QJsonObject options = sidecar.value(QStringLiteral("Options")).toObject();
+    RecordedDesign recorded;
+    recorded.file = design.value(QStringLiteral("File")).toString();
+    recorded.sha256 = design.value(QStringLiteral("SHA256")).toString();
+    recorded.rows = design.value(QStringLiteral("Rows")).toInt();
+    recorded.repeat = options.value(QStringLiteral("Repeat")).toInt();
+    recorded.shuffle = options.value(QStringLiteral("Shuffle")).toBool();
+    recorded.startJitter = options.value(QStringLiteral("StartJitter")).toInt();
+    recorded.seed = std::uint64_t(sidecar.value(QStringLiteral("Seed")).toInteger());
+    return recorded;
+}
+
+Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
+                   std::optional<RecordedDesign> design, const RecordedRun *resumed,
+                   QObject *parent)
+    : QObject(parent), m_settings(settings), m_design(std::move(design)),
+      m_started(QDateTime::currentDateTime()), m_screen(describe(screen))
+{
+    if (resumed)
+        continueRun(*resumed);
+    else
+        createRun();
+}
+
+void Recorder::createRun()
+{
+    createFolder(m_settings.folder);
+    const QDir folder(m_settings.folder);
     // The first run whose files do not exist: no run's files are ever overwritten or continued.
     for (int run = 1; !m_results; ++run) {
-        const QString stem = QStringLiteral("sub-%1_ses-%2_task-lightness_run-%3_beh")
-                                 .arg(settings.observer, settings.session)
-                                 .arg(run);
-        const QString tsv = folder.absoluteFilePath(stem + QStringLiteral(".tsv"));
-        const QString json = folder.absoluteFilePath(stem + QStringLiteral(".json"));
+        const QString stem = folder.absoluteFilePath(runStem(m_settings, run));
+        const QString tsv = stem + QStringLiteral("_beh.tsv");
+        const QString json = stem + QStringLiteral("_beh.json");
         if (QFileInfo::exists(tsv) || QFileInfo::exists(json))
             continue;
         try {
-            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader());
+            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_design.has_value()));
         } catch (const Failure &) {
             if (QFileInfo::exists(tsv))
                 continue; // another program took this run a moment ago
@@ -77,13 +187,34 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen, QOb
         }
         m_run = run;
         m_sidecarPath = json;
+        m_summaryPath = stem + QStringLiteral("_summary.tsv");
     }
     try {
         writeSidecar();
+        writeSummary();
     } catch (const Failure &) {
         QFile::remove(m_results->path()); // it holds nothing but its header
+        QFile::remove(m_sidecarPath);
         throw;
     }
+}
+
+void Recorder::continueRun(const RecordedRun &run)
+{
+    m_results = std::make_unique<ResultsFile>(run.resultsPath);
+    m_run = run.run;
+    m_sidecarPath = run.sidecarPath;
+    m_summaryPath = run.resultsPath.chopped(int(QStringLiteral("_beh.tsv").size())) +
+                    QStringLiteral("_summary.tsv");
+    m_rows = run.rows;
+    m_recorded = int(run.rows.size());
+    m_trials = run.rows.isEmpty() ? 0 : run.rows.last().trial;
+    m_started = QDateTime::fromString(run.sidecar.value(QStringLiteral("StartTime")).toString(),
+                                      Qt::ISODateWithMs);
+    m_resumed = run.sidecar.value(QStringLiteral("Resumed")).toArray();
+    m_resumed.append(isoTime(QDateTime::currentDateTime()));
+    writeSidecar();
+    writeSummary();
 }
 
 void Recorder::setScreen(const QScreen *screen)
@@ -97,6 +228,7 @@ void Recorder::trialStarted(const TrialStart &start)
         return;
     TrialRow row;
     row.trial = ++m_trials;
+    row.design = start.design;
     row.onset = QDateTime::currentDateTime(); // until the trial is seen on the screen
     row.order = start.order;
     row.startValue = start.startValue;
@@ -158,10 +290,16 @@ void Recorder::endTrial(TrialEnd end)
     m_trial->endedBy = end;
     m_trial->duration = secondsSinceStart();
     const QByteArray line = tsvLine(*m_trial);
+    m_rows << *m_trial;
     m_trial.reset();
     const qsizetype lines = m_results->waitingLines() + 1;
     if (m_results->append(line)) {
         m_recorded += int(lines);
+        try {
+            writeSummary();
+        } catch (const Failure &failure) {
+            ErrorBox::show(failure.message());
+        }
     } else {
         ErrorBox::show(QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と"
                                       "一緒にもう一度書き込みます")
@@ -180,6 +318,7 @@ void Recorder::finish(TrialEnd end)
         m_trial->endedBy = end;
         m_trial->duration = secondsSinceStart();
         last = tsvLine(*m_trial);
+        m_rows << *m_trial;
         m_trial.reset();
     }
     m_finished = true;
@@ -194,7 +333,7 @@ void Recorder::finish(TrialEnd end)
         for (int copy = 2; QFileInfo::exists(rescue); ++copy)
             rescue = home.chopped(4) + QStringLiteral("-%1.tsv").arg(copy);
         try {
-            ResultsFile file(rescue, tsvHeader());
+            ResultsFile file(rescue, tsvHeader(m_design.has_value()));
             if (!file.append(m_results->waiting()))
                 throw Failure(file.error());
             tell(QStringLiteral("%1 試行をファイル %2 に書き込めませんでした（%3）。"
@@ -212,6 +351,7 @@ void Recorder::finish(TrialEnd end)
     }
     try {
         writeSidecar();
+        writeSummary();
     } catch (const Failure &failure) {
         tell(failure.message(), inABox);
     }
@@ -235,19 +375,9 @@ QJsonObject Recorder::sidecar() const
                         "grey level of the comparison square until it looks as light as the test "
                         "square.")},
     };
-    for (const ResultColumn &column : resultColumns()) {
-        QJsonObject description{{QStringLiteral("LongName"), column.longName},
-                                {QStringLiteral("Description"), column.description}};
-        if (!column.units.isEmpty())
-            description.insert(QStringLiteral("Units"), column.units);
-        if (!column.levels.isEmpty()) {
-            QJsonObject levels;
-            for (const auto &[level, meaning] : column.levels)
-                levels.insert(level, meaning);
-            description.insert(QStringLiteral("Levels"), levels);
-        }
-        json.insert(column.name, description);
-    }
+    const QJsonObject columns = dictionary(resultColumns(m_design.has_value()));
+    for (auto it = columns.begin(); it != columns.end(); ++it)
+        json.insert(it.key(), it.value());
     json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());
     json.insert(QStringLiteral("SoftwareVersion"), QCoreApplication::applicationVersion());
     json.insert(QStringLiteral("StartTime"), isoTime(m_started));
@@ -256,6 +386,19 @@ QJsonObject Recorder::sidecar() const
     json.insert(QStringLiteral("Observer"), m_settings.observer);
     json.insert(QStringLiteral("Session"), m_settings.session);
     json.insert(QStringLiteral("Run"), m_run);
+    if (!m_resumed.isEmpty())
+        json.insert(QStringLiteral("Resumed"), m_resumed);
+    if (m_design) {
+        json.insert(QStringLiteral("Design"),
+                    QJsonObject{{QStringLiteral("File"), m_design->file},
+                                {QStringLiteral("SHA256"), m_design->sha256},
+                                {QStringLiteral("Rows"), m_design->rows}});
+        json.insert(QStringLiteral("Options"),
+                    QJsonObject{{QStringLiteral("Repeat"), m_design->repeat},
+                                {QStringLiteral("Shuffle"), m_design->shuffle},
+                                {QStringLiteral("StartJitter"), m_design->startJitter}});
+        json.insert(QStringLiteral("Seed"), qint64(m_design->seed));
+    }
     json.insert(QStringLiteral("Screen"), m_screen);
     json.insert(QStringLiteral("ScreenCheck"), m_screenCheck);
     return json;
@@ -263,10 +406,14 @@ QJsonObject Recorder::sidecar() const
 
 void Recorder::writeSidecar()
 {
-    // Written whole beside the old one and renamed over it: never half written.
-    QSaveFile file(m_sidecarPath);
-    const QByteArray bytes = QJsonDocument(sidecar()).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(QStringLiteral("ファイル %1 を書き込めません: %2")
-                          .arg(m_sidecarPath, file.errorString()));
+    replaceFile(m_sidecarPath, QJsonDocument(sidecar()).toJson(QJsonDocument::Indented));
+}
+
+void Recorder::writeSummary()
+{
+    replaceFile(m_summaryPath, summaryTsv(m_rows));
+    const QString dictionaryPath = m_summaryPath.chopped(4) + QStringLiteral(".json");
+    if (!QFileInfo::exists(dictionaryPath))
+        replaceFile(dictionaryPath,
+                    QJsonDocument(dictionary(summaryColumns())).toJson(QJsonDocument::Indented));
 }

@@ -6,10 +6,12 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -23,6 +25,35 @@ struct RecordingSettings
     QString session;  // letters and digits
 };
 
+// The design a session runs, as its sidecar keeps it: enough to replay the session, and to
+// recognise it when it is resumed.
+struct RecordedDesign
+{
+    QString file;
+    QString sha256;
+    int rows = 0;
+    int repeat = 1;
+    bool shuffle = false;
+    int startJitter = 0;
+    std::uint64_t seed = 0;
+};
+
+// A run already on the disk, read for resuming it.
+struct RecordedRun
+{
+    int run = 0;
+    QString resultsPath;
+    QString sidecarPath;
+    QJsonObject sidecar;
+    QList<TrialRow> rows;
+};
+
+// Reads the newest run of this observer and session without changing anything. Throws a Failure
+// when there is none, or when it cannot be read whole.
+[[nodiscard]] RecordedRun readNewestRun(const RecordingSettings &settings);
+// What a sidecar says of the design a run was made from; none when it was made without one.
+[[nodiscard]] std::optional<RecordedDesign> designOf(const QJsonObject &sidecar);
+
 // What a trial showed when it began.
 struct TrialStart
 {
@@ -31,10 +62,11 @@ struct TrialStart
     int testSurround = 0;
     int testSquare = 0;
     int testSide = 0;
+    std::optional<DesignTrial> design;
 };
 
 // Records the observer's settings: one row per trial in the run's results file, with a sidecar
-// that describes the columns and the session.
+// that describes the columns and the session, and a summary of each condition beside them.
 //
 // The window tells it what happens: a trial begins, is on the screen, the comparison is drawn,
 // the observer changes it, the trial ends. Only the end of a trial touches the disk.
@@ -43,9 +75,12 @@ class Recorder : public QObject
     Q_OBJECT
 
 public:
-    // Creates the folder (with its parents) and the run's files: the first run number whose files
-    // do not exist yet. Throws a Failure naming the folder or file and the system's reason.
-    Recorder(const RecordingSettings &settings, const QScreen *screen, QObject *parent = nullptr);
+    // Creates the folder (with its parents) and a new run's files: the first run number whose
+    // files do not exist yet; or, given an earlier run, goes on appending to it. Throws a Failure
+    // naming the folder or file and the system's reason.
+    Recorder(const RecordingSettings &settings, const QScreen *screen,
+             std::optional<RecordedDesign> design = std::nullopt,
+             const RecordedRun *resumed = nullptr, QObject *parent = nullptr);
 
     void trialStarted(const TrialStart &start);
     void trialShown();
@@ -63,6 +98,7 @@ public:
 
     [[nodiscard]] QString resultsPath() const { return m_results->path(); }
     [[nodiscard]] QString sidecarPath() const { return m_sidecarPath; }
+    [[nodiscard]] QString summaryPath() const { return m_summaryPath; }
     [[nodiscard]] int run() const { return m_run; }
     [[nodiscard]] int recordedTrials() const { return m_recorded; }
     [[nodiscard]] qsizetype waitingTrials() const { return m_results->waitingLines(); }
@@ -71,17 +107,24 @@ signals:
     void statusChanged();
 
 private:
+    void createRun();
+    void continueRun(const RecordedRun &run);
     [[nodiscard]] QJsonObject sidecar() const;
     void writeSidecar();
+    void writeSummary();
     [[nodiscard]] double secondsSinceStart() const;
 
     RecordingSettings m_settings;
+    std::optional<RecordedDesign> m_design;
     int m_run = 0;
     QString m_sidecarPath;
+    QString m_summaryPath;
     std::unique_ptr<ResultsFile> m_results;
     QDateTime m_started;
+    QJsonArray m_resumed; // when an interrupted run was continued
     QJsonObject m_screen;
     QString m_screenCheck = QStringLiteral("not yet known");
+    QList<TrialRow> m_rows; // every row ended, for the summary
 
     // The running trial, if one is running.
     std::optional<TrialRow> m_trial;
@@ -94,7 +137,7 @@ private:
     int m_comparisonSide = 0;
     int m_comparisonValue = 0;
 
-    int m_trials = 0;   // trials begun
+    int m_trials = 0;   // the last trial's number
     int m_recorded = 0; // rows on the disk
     bool m_finished = false;
 };

@@ -57,6 +57,20 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
             QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, m_file->errorString()));
 }
 
+ResultsFile::ResultsFile(const QString &path) : m_path(path), m_file(std::make_unique<QFile>(path))
+{
+    if (!m_file->open(QIODevice::ReadOnly))
+        throw Failure(
+            QStringLiteral("ファイル %1 を読めません: %2").arg(path, m_file->errorString()));
+    const QByteArray bytes = m_file->readAll();
+    m_file->close();
+    // Anything after the last whole line goes with the first append.
+    m_goodSize = bytes.lastIndexOf('\n') + 1;
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw Failure(
+            QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, m_file->errorString()));
+}
+
 bool ResultsFile::append(const QByteArray &lines)
 {
     m_waiting += lines;

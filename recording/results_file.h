@@ -18,6 +18,8 @@ public:
     // Creates `path`, which must not exist, holding `header`. Throws a Failure naming the file
     // and the system's reason.
     ResultsFile(const QString &path, const QByteArray &header);
+    // Goes on appending to the file at `path`, after its last whole line.
+    explicit ResultsFile(const QString &path);
 
     [[nodiscard]] const QString &path() const { return m_path; }
 

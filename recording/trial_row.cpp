@@ -16,7 +16,9 @@ QString orderName(std::optional<PresentationOrder> order)
                                                   : QStringLiteral("descending");
 }
 
-QString endName(TrialEnd end)
+} // namespace
+
+QString trialEndName(TrialEnd end)
 {
     switch (end) {
     case TrialEnd::NextTrial:
@@ -31,6 +33,8 @@ QString endName(TrialEnd end)
     return QStringLiteral("signal");
 }
 
+namespace {
+
 QString seconds(double value)
 {
     return QString::number(value, 'f', 3);
@@ -38,8 +42,25 @@ QString seconds(double value)
 
 } // namespace
 
-const QList<ResultColumn> &resultColumns()
+QList<ResultColumn> resultColumns(bool withDesign)
 {
+    static const QList<ResultColumn> designColumns{
+        {QStringLiteral("design_row"),
+         QStringLiteral("Design row"),
+         QStringLiteral("Line of the design file that gave the trial (the header is line 1)."),
+         QString(),
+         {}},
+        {QStringLiteral("repetition"),
+         QStringLiteral("Repetition"),
+         QStringLiteral("Repetition of the design table that the trial belongs to, from 1."),
+         QString(),
+         {}},
+        {QStringLiteral("condition"),
+         QStringLiteral("Condition"),
+         QStringLiteral("The design row's condition label; n/a where it has none."),
+         QString(),
+         {}},
+    };
     static const QList<ResultColumn> columns{
         {QStringLiteral("trial"),
          QStringLiteral("Trial number"),
@@ -135,20 +156,22 @@ const QList<ResultColumn> &resultColumns()
           {QStringLiteral("signal"),
            QStringLiteral("The program was asked to end (SIGTERM or SIGINT).")}}},
     };
-    return columns;
+    if (!withDesign)
+        return columns;
+    return QList<ResultColumn>{columns.first()} + designColumns + columns.mid(1);
 }
 
-QByteArray tsvHeader()
+QByteArray tsvHeader(bool withDesign)
 {
     QStringList names;
-    for (const ResultColumn &column : resultColumns())
+    for (const ResultColumn &column : resultColumns(withDesign))
         names << column.name;
     return names.join(u'\t').toUtf8() + '\n';
 }
 
 QByteArray tsvLine(const TrialRow &row)
 {
-    const QStringList fields{
+    QStringList fields{
         QString::number(row.trial),
         row.onset.isValid() ? isoTime(row.onset) : notAvailable,
         orderName(row.order),
@@ -163,9 +186,70 @@ QByteArray tsvLine(const TrialRow &row)
         seconds(row.duration),
         QString::number(row.changes),
         QString::number(row.reversals),
-        endName(row.endedBy),
+        trialEndName(row.endedBy),
     };
+    if (row.design) {
+        fields.insert(1, QString::number(row.design->designRow));
+        fields.insert(2, QString::number(row.design->repetition));
+        fields.insert(3, row.design->condition.isEmpty() ? notAvailable : row.design->condition);
+    }
     return fields.join(u'\t').toUtf8() + '\n';
+}
+
+std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &line)
+{
+    const QStringList fields = line.split(u'\t');
+    if (fields.size() != header.size())
+        return std::nullopt;
+    const auto field = [&](const char *name) {
+        return fields.value(header.indexOf(QLatin1String(name)));
+    };
+    bool ok = true;
+    const auto number = [&](const char *name) {
+        bool read = false;
+        const int value = field(name).toInt(&read);
+        ok = ok && read;
+        return value;
+    };
+    TrialRow row;
+    row.trial = number("trial");
+    if (header.contains(QStringLiteral("design_row"))) {
+        const QString condition = field("condition");
+        row.design = DesignTrial{number("design_row"), number("repetition"),
+                                 condition == notAvailable ? QString() : condition};
+    }
+    row.onset = QDateTime::fromString(field("onset"), Qt::ISODateWithMs);
+    const QString order = field("order");
+    if (order == QStringLiteral("ascending"))
+        row.order = PresentationOrder::Ascending;
+    else if (order == QStringLiteral("descending"))
+        row.order = PresentationOrder::Descending;
+    row.startValue = number("start_value");
+    row.testSurround = number("test_surround");
+    row.testSquare = number("test_square");
+    row.testSide = number("test_side");
+    row.comparisonSurround = number("comparison_surround");
+    row.comparisonSide = number("comparison_side");
+    row.finalValue = number("final_value");
+    bool timesRead = true;
+    if (field("response_time") != notAvailable)
+        row.responseTime = field("response_time").toDouble(&timesRead);
+    bool durationRead = false;
+    row.duration = field("duration").toDouble(&durationRead);
+    ok = ok && timesRead && durationRead;
+    row.changes = number("n_changes");
+    row.reversals = number("n_reversals");
+    bool known = false;
+    for (const TrialEnd end :
+         {TrialEnd::NextTrial, TrialEnd::OrderChange, TrialEnd::Close, TrialEnd::Signal}) {
+        if (field("ended_by") == trialEndName(end)) {
+            row.endedBy = end;
+            known = true;
+        }
+    }
+    if (!ok || !known)
+        return std::nullopt;
+    return row;
 }
 
 QString isoTime(const QDateTime &time)

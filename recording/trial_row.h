@@ -13,10 +13,21 @@
 // How a trial ended.
 enum class TrialEnd { NextTrial, OrderChange, Close, Signal };
 
+// Where a trial of a design came from.
+struct DesignTrial
+{
+    int designRow = 0; // the row's line in the design file
+    int repetition = 1;
+    QString condition; // empty: none
+
+    bool operator==(const DesignTrial &) const = default;
+};
+
 // One row of the results file: what was on the screen when a trial ended.
 struct TrialRow
 {
-    int trial = 0;   // 1, 2, … within the run
+    int trial = 0; // 1, 2, … within the run
+    std::optional<DesignTrial> design;
     QDateTime onset; // local time when the trial's stimuli were on the screen
     std::optional<PresentationOrder> order;
     int startValue = 0;   // the comparison's grey level when the trial began
@@ -43,12 +54,19 @@ struct ResultColumn
     QList<QPair<QString, QString>> levels; // named values and what they mean
 };
 
-// The columns in their order.
-[[nodiscard]] const QList<ResultColumn> &resultColumns();
+// The columns in their order; a session from a design has three more after `trial`.
+[[nodiscard]] QList<ResultColumn> resultColumns(bool withDesign = false);
 
 // Tab-separated, "n/a" for a missing value, numbers in the C locale, each line ending in "\n".
-[[nodiscard]] QByteArray tsvHeader();
+// A row of a design's trial has the design's columns.
+[[nodiscard]] QByteArray tsvHeader(bool withDesign = false);
 [[nodiscard]] QByteArray tsvLine(const TrialRow &row);
+// A line of a results file read back, by the names in its header; none when it is not a whole,
+// well-formed row.
+[[nodiscard]] std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &line);
+
+// The text of what ended a trial, as the files write it.
+[[nodiscard]] QString trialEndName(TrialEnd end);
 
 // ISO 8601 with milliseconds and the time's offset from UTC: 2026-12-15T10:18:28.123+09:00 for a
 // local time in Japan.

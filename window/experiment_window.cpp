@@ -1,5 +1,6 @@
 #include "window/experiment_window.h"
 
+#include "design/series.h"
 #include "experiment/parameters.h"
 #include "experiment/stimulus.h"
 #include "platform/error_box.h"
@@ -15,8 +16,11 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QSignalBlocker>
 
+#include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -28,8 +32,8 @@ template <typename Handler> auto reported(ExperimentWindow *window, Handler hand
 
 } // namespace
 
-ExperimentWindow::ExperimentWindow(Recorder *recorder, QWidget *parent)
-    : QWidget(parent), m_recorder(recorder)
+ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *parent)
+    : QWidget(parent), m_recorder(recorder), m_series(series)
 {
     ui.setupUi(this);
     applyFontsAndColours();
@@ -42,21 +46,17 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, QWidget *parent)
     move(4, 12);
 
     connect(ui.closeButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui.nextTrialButton, &QPushButton::clicked, this,
-            [this] { endTrialAndStartNext(TrialEnd::NextTrial); });
+    connect(ui.nextTrialButton, &QPushButton::clicked, this, &ExperimentWindow::nextTrial);
     connect(ui.saveButton, &QPushButton::clicked, this,
             reported(this, &ExperimentWindow::saveTestStimulus));
     // An option is toggled on only when the selection moves to it from the other one.
     for (QRadioButton *order : {ui.ascendingOrder, ui.descendingOrder}) {
         connect(order, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked)
-                endTrialAndStartNext(TrialEnd::OrderChange);
+                restartAfterOrderChange();
         });
     }
-    // Only the selected option is a tab stop, from the start: Tab and Shift+Tab both enter the
-    // group at the order in use. Qt settles this only once the selection first moves.
-    ui.descendingOrder->setFocusPolicy(
-        Qt::FocusPolicy(ui.descendingOrder->focusPolicy() & ~Qt::TabFocus));
+    makeSelectedOrderTheTabStop();
     for (QRadioButton *order : {ui.ascendingOrder, ui.descendingOrder})
         order->installEventFilter(this);
     ui.comparisonField->setChangeHandler([this] { comparisonChanged(); });
@@ -71,17 +71,94 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, QWidget *parent)
     }
 
     // The first trial, so that both stimuli are drawn before the window is first shown.
-    reportFailures([this] { startTrial(); });
-}
-
-void ExperimentWindow::endTrialAndStartNext(TrialEnd end)
-{
-    reportFailures([&] {
-        // The running trial's row is on the disk before the next trial is drawn.
-        if (m_recorder)
-            m_recorder->endTrial(end);
+    m_title = windowTitle();
+    reportFailures([this] {
+        if (m_series)
+            fillFieldsFromDesign();
         startTrial();
     });
+}
+
+void ExperimentWindow::nextTrial()
+{
+    reportFailures([this] {
+        // The running trial's row is on the disk before the next trial is drawn.
+        if (m_recorder)
+            m_recorder->endTrial(TrialEnd::NextTrial);
+        if (m_series) {
+            m_series->moveOn();
+            if (m_series->isComplete()) {
+                completeSeries();
+                return;
+            }
+            fillFieldsFromDesign();
+        }
+        startTrial();
+    });
+}
+
+void ExperimentWindow::restartAfterOrderChange()
+{
+    // The same trial of a design again, from the other order's start value: the fields stay as
+    // the experimenter left them.
+    reportFailures([this] {
+        if (m_recorder)
+            m_recorder->endTrial(TrialEnd::OrderChange);
+        startTrial();
+    });
+}
+
+void ExperimentWindow::fillFieldsFromDesign()
+{
+    const DesignRow &row = m_series->currentRow();
+    const auto fill = [](QLineEdit *field, std::optional<std::int32_t> value) {
+        if (value)
+            field->setText(QString::number(*value));
+    };
+    fill(ui.testSurroundField, row.testSurround);
+    fill(ui.testSquareField, row.testSquare);
+    fill(ui.comparisonSurroundField, row.comparisonSurround);
+    fill(ui.sideField, row.side);
+    fill(ui.ascendingStartField, row.ascendingStart);
+    fill(ui.descendingStartField, row.descendingStart);
+    if (row.order)
+        selectOrder(*row.order);
+    setWindowTitle(QStringLiteral("%1 試行 %2 / %3")
+                       .arg(m_title)
+                       .arg(m_series->position() + 1)
+                       .arg(m_series->trials().size()));
+}
+
+void ExperimentWindow::completeSeries()
+{
+    // The stimuli stay as they are, and nothing more is recorded.
+    ui.nextTrialButton->setEnabled(false);
+    ui.orderGroup->setEnabled(false);
+    ui.comparisonField->setFocus();
+    setWindowTitle(
+        QStringLiteral("%1 全 %2 試行 終了").arg(m_title).arg(m_series->trials().size()));
+    ErrorBox::inform(QStringLiteral("系列の %1 試行がすべて終わりました。記録はここまでです")
+                         .arg(m_series->trials().size()));
+}
+
+void ExperimentWindow::selectOrder(PresentationOrder order)
+{
+    // Set by the design, not switched by the experimenter: no trial starts of it.
+    const QSignalBlocker ascending(ui.ascendingOrder), descending(ui.descendingOrder);
+    (order == PresentationOrder::Ascending ? ui.ascendingOrder : ui.descendingOrder)
+        ->setChecked(true);
+    makeSelectedOrderTheTabStop();
+}
+
+void ExperimentWindow::makeSelectedOrderTheTabStop()
+{
+    // Tab and Shift+Tab both enter the group at the order in use. Qt settles this only when the
+    // selection moves by the user's hand.
+    for (QRadioButton *order : {ui.ascendingOrder, ui.descendingOrder}) {
+        const int policy = order->isChecked() ? order->focusPolicy() | Qt::TabFocus
+                                              : order->focusPolicy() & ~Qt::TabFocus;
+        order->setFocusPolicy(Qt::FocusPolicy(policy));
+    }
 }
 
 void ExperimentWindow::startTrial()
@@ -91,7 +168,12 @@ void ExperimentWindow::startTrial()
     if (order) {
         QLineEdit *start = *order == PresentationOrder::Ascending ? ui.ascendingStartField
                                                                   : ui.descendingStartField;
-        ui.comparisonField->setValue(readNumber(*start));
+        // A design's trial may move the start value a little, so that the observer cannot count
+        // presses from it.
+        const std::int64_t jitter = m_series ? m_series->current().jitter : 0;
+        ui.comparisonField->setValue(std::int32_t(std::clamp<std::int64_t>(
+            readNumber(*start) + jitter, std::numeric_limits<std::int32_t>::min(),
+            std::numeric_limits<std::int32_t>::max())));
     }
 
     Canvas &canvas = ui.testImage->canvas();
@@ -103,9 +185,15 @@ void ExperimentWindow::startTrial()
 
     drawComparison();
     // Both stimuli are drawn: from here on it is a trial.
+    std::optional<DesignTrial> design;
+    if (m_series) {
+        m_series->markRun();
+        design = DesignTrial{m_series->currentRow().line, m_series->current().repetition,
+                             m_series->currentRow().condition};
+    }
     if (m_recorder)
         m_recorder->trialStarted({order, drawnGreyLevel(ui.comparisonField->value()),
-                                  drawnGreyLevel(surround), drawnGreyLevel(square), side});
+                                  drawnGreyLevel(surround), drawnGreyLevel(square), side, design});
     m_screenCheck->afterTrial();
 }
 

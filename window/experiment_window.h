@@ -9,6 +9,7 @@
 
 class Recorder;
 class ScreenCheck;
+class Series;
 enum class TrialEnd;
 
 // The experiment window: the two stimuli side by side, the experimenter's fields below them and
@@ -26,7 +27,10 @@ enum class TrialEnd;
 //                savePathField as a BMP file, then the keyboard to nextTrialButton.
 //
 // With a Recorder, the end of each trial (the next trial, a switch of the order, closing) writes
-// the trial's row before anything else happens; a key press never touches the disk.
+// the trial's row before anything else happens; a key press never touches the disk. With a
+// Series, each trial first fills the fields its design row names; "次の試行" goes on to the next
+// planned trial, a switch of the order starts the current one again, and after the last one the
+// window says that the series is complete.
 //
 // Each field is read at the moment it is used. Handlers call one another directly and let
 // failures propagate, so a handler stops where it failed and keeps what it had drawn; the
@@ -37,8 +41,10 @@ class ExperimentWindow : public QWidget
 
 public:
     // Builds the window from its definition and runs the first trial, before it is shown. Without
-    // a recorder (which must outlive the window) nothing is recorded.
-    explicit ExperimentWindow(Recorder *recorder = nullptr, QWidget *parent = nullptr);
+    // a recorder nothing is recorded; without a series the experimenter sets every trial. Both
+    // must outlive the window.
+    explicit ExperimentWindow(Recorder *recorder = nullptr, Series *series = nullptr,
+                              QWidget *parent = nullptr);
 
     // The controls, for the handlers and for tests.
     Ui::ExperimentWindow ui;
@@ -53,11 +59,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void endTrialAndStartNext(TrialEnd end);
+    void nextTrial();
+    void restartAfterOrderChange();
+    void fillFieldsFromDesign();
+    void completeSeries();
+    void selectOrder(PresentationOrder order);
+    void makeSelectedOrderTheTabStop();
     void showRecordingStatus();
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyFontsAndColours();
 
     Recorder *m_recorder = nullptr;
+    Series *m_series = nullptr;
+    QString m_title;
     ScreenCheck *m_screenCheck = nullptr;
 };

@@ -1,0 +1,72 @@
+#include "design/session_record.h"
+
+#include "platform/failure.h"
+
+#include <QFileInfo>
+
+RecordedDesign describeForRecording(const Series &series)
+{
+    RecordedDesign recorded;
+    recorded.file = QFileInfo(series.design().path).fileName();
+    recorded.sha256 = series.design().sha256;
+    recorded.rows = int(series.design().rows.size());
+    recorded.repeat = series.options().repeat;
+    recorded.shuffle = series.options().shuffle;
+    recorded.startJitter = series.options().startJitter;
+    recorded.seed = series.options().seed;
+    return recorded;
+}
+
+Resumption findInterruptedSession(const RecordingSettings &recording, const DesignFile &design,
+                                  const SeriesOptions &options, std::optional<std::uint64_t> seed)
+{
+    Resumption resumption{readNewestRun(recording), 0, 0};
+    const QString run = resumption.run.resultsPath;
+    const auto refuse = [&run](const QString &why) -> Failure {
+        return Failure(QStringLiteral("記録 %1 を続けられません: %2").arg(run, why));
+    };
+
+    const std::optional<RecordedDesign> recorded = designOf(resumption.run.sidecar);
+    if (!recorded)
+        throw refuse(QStringLiteral("設計ファイルなしで記録されています"));
+    if (recorded->sha256 != design.sha256)
+        throw refuse(QStringLiteral("別の設計ファイルから記録されています（%1、SHA-256 %2）")
+                         .arg(recorded->file, recorded->sha256));
+    if (recorded->repeat != options.repeat)
+        throw refuse(QStringLiteral("--repeat %1 で記録されています").arg(recorded->repeat));
+    if (recorded->shuffle != options.shuffle)
+        throw refuse(recorded->shuffle ? QStringLiteral("--shuffle 付きで記録されています")
+                                       : QStringLiteral("--shuffle なしで記録されています"));
+    if (recorded->startJitter != options.startJitter)
+        throw refuse(
+            QStringLiteral("--start-jitter %1 で記録されています").arg(recorded->startJitter));
+    if (seed && *seed != recorded->seed)
+        throw refuse(QStringLiteral("--seed %1 で記録されています").arg(recorded->seed));
+    resumption.seed = recorded->seed;
+
+    // The rows are the planned trials in order: each trial's rows, its restarts after a switch
+    // of the order included, until the row that the next trial ended.
+    SeriesOptions replayed = options;
+    replayed.seed = recorded->seed;
+    const QList<PlannedTrial> trials = planTrials(design.rows.size(), replayed);
+    for (const TrialRow &row : std::as_const(resumption.run.rows)) {
+        if (resumption.position >= trials.size())
+            throw refuse(QStringLiteral("試行 %1 は設計の試行の数を超えています").arg(row.trial));
+        const PlannedTrial &planned = trials[resumption.position];
+        const DesignRow &designRow = design.rows[planned.row];
+        const DesignTrial expected{designRow.line, planned.repetition, designRow.condition};
+        if (row.design != expected)
+            throw refuse(QStringLiteral("試行 %1 は設計の %2 行目（反復 %3）のはずですが、記録は "
+                                        "%4 行目（反復 %5）です")
+                             .arg(row.trial)
+                             .arg(expected.designRow)
+                             .arg(expected.repetition)
+                             .arg(row.design ? row.design->designRow : 0)
+                             .arg(row.design ? row.design->repetition : 0));
+        if (row.endedBy == TrialEnd::NextTrial)
+            ++resumption.position;
+    }
+    if (resumption.position >= trials.size())
+        throw refuse(QStringLiteral("系列の %1 試行はすべて記録されています").arg(trials.size()));
+    return resumption;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "design/series.h"
+#include "recording/recorder.h"
+
+#include <cstdint>
+#include <optional>
+
+// How a session from a design appears in its recording, and how an interrupted one is found
+// again.
+
+// What the sidecar keeps of the series: the design file's name and SHA-256, the options and the
+// seed.
+[[nodiscard]] RecordedDesign describeForRecording(const Series &series);
+
+// An interrupted session: the run to go on appending to, the trial to go on at, and the seed it
+// was made with.
+struct Resumption
+{
+    RecordedRun run;
+    qsizetype position = 0;
+    std::uint64_t seed = 0;
+};
+
+// Finds the newest run of this observer and session and checks that it was made from this design
+// file (by its SHA-256), these options and this seed (the run's own, when none is given), and
+// that its rows are the design's trials in order. Changes nothing on the disk. Throws a Failure
+// saying what does not match.
+[[nodiscard]] Resumption findInterruptedSession(const RecordingSettings &recording,
+                                                const DesignFile &design,
+                                                const SeriesOptions &options,
+                                                std::optional<std::uint64_t> seed);
