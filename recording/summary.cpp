@@ -73,43 +73,72 @@ const QList<ResultColumn> &summaryColumns()
 {
     static const QString level = QStringLiteral("grey level");
     static const QList<ResultColumn> columns{
-        {QStringLiteral("condition"), QStringLiteral("Condition"),
+        {QStringLiteral("condition"),
+         QStringLiteral("Condition"),
          QStringLiteral("The design's condition label; n/a where the trials had none and are "
                         "grouped by their stimulus values."),
-         QString(), {}},
-        {QStringLiteral("test_surround"), QStringLiteral("Test surround"),
+         QString(),
+         {}},
+        {QStringLiteral("test_surround"),
+         QStringLiteral("Test surround"),
          QStringLiteral("Grey level of the test surround; n/a where it differed between the "
                         "condition's trials."),
-         level, {}},
-        {QStringLiteral("test_square"), QStringLiteral("Test square"),
-         QStringLiteral("Grey level of the test square; n/a where it differed."), level, {}},
-        {QStringLiteral("test_side"), QStringLiteral("Square side"),
-         QStringLiteral("Side of the test square; n/a where it differed."), QStringLiteral("pixel"),
+         level,
          {}},
-        {QStringLiteral("comparison_surround"), QStringLiteral("Comparison surround"),
+        {QStringLiteral("test_square"),
+         QStringLiteral("Test square"),
+         QStringLiteral("Grey level of the test square; n/a where it differed."),
+         level,
+         {}},
+        {QStringLiteral("test_side"),
+         QStringLiteral("Square side"),
+         QStringLiteral("Side of the test square; n/a where it differed."),
+         QStringLiteral("pixel"),
+         {}},
+        {QStringLiteral("comparison_surround"),
+         QStringLiteral("Comparison surround"),
          QStringLiteral("Grey level of the comparison surround as last drawn in the trials; n/a "
                         "where it differed."),
-         level, {}},
-        {QStringLiteral("n_ascending"), QStringLiteral("Ascending trials"),
-         QStringLiteral("Settings of the ascending series."), QString(), {}},
-        {QStringLiteral("mean_ascending"), QStringLiteral("Ascending mean"),
-         QStringLiteral("Mean setting of the ascending series; n/a without one."), level, {}},
-        {QStringLiteral("n_descending"), QStringLiteral("Descending trials"),
-         QStringLiteral("Settings of the descending series."), QString(), {}},
-        {QStringLiteral("mean_descending"), QStringLiteral("Descending mean"),
-         QStringLiteral("Mean setting of the descending series; n/a without one."), level, {}},
-        {QStringLiteral("pse"), QStringLiteral("Point of subjective equality"),
+         level,
+         {}},
+        {QStringLiteral("n_ascending"),
+         QStringLiteral("Ascending trials"),
+         QStringLiteral("Settings of the ascending series."),
+         QString(),
+         {}},
+        {QStringLiteral("mean_ascending"),
+         QStringLiteral("Ascending mean"),
+         QStringLiteral("Mean setting of the ascending series; n/a without one."),
+         level,
+         {}},
+        {QStringLiteral("n_descending"),
+         QStringLiteral("Descending trials"),
+         QStringLiteral("Settings of the descending series."),
+         QString(),
+         {}},
+        {QStringLiteral("mean_descending"),
+         QStringLiteral("Descending mean"),
+         QStringLiteral("Mean setting of the descending series; n/a without one."),
+         level,
+         {}},
+        {QStringLiteral("pse"),
+         QStringLiteral("Point of subjective equality"),
          QStringLiteral("Mean of the two series' means, or the one series' mean when only one "
                         "was run."),
-         level, {}},
-        {QStringLiteral("sd"), QStringLiteral("Standard deviation"),
+         level,
+         {}},
+        {QStringLiteral("sd"),
+         QStringLiteral("Standard deviation"),
          QStringLiteral("Sample standard deviation of all the condition's settings; n/a for "
                         "fewer than two."),
-         level, {}},
-        {QStringLiteral("constant_error"), QStringLiteral("Constant error"),
+         level,
+         {}},
+        {QStringLiteral("constant_error"),
+         QStringLiteral("Constant error"),
          QStringLiteral("The PSE less the test square's grey level; n/a where the test square "
                         "differed."),
-         level, {}},
+         level,
+         {}},
     };
     return columns;
 }
@@ -119,7 +148,8 @@ QByteArray summaryTsv(const QList<TrialRow> &rows)
     QList<Condition> conditions;
     QStringList keys;
     for (const TrialRow &row : rows) {
-        const bool settingTaken = row.endedBy == TrialEnd::NextTrial || row.endedBy == TrialEnd::Close;
+        const bool settingTaken =
+            row.endedBy == TrialEnd::NextTrial || row.endedBy == TrialEnd::Close;
         if (!settingTaken || !row.order)
             continue;
         const QString k = key(row);

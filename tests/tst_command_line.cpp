@@ -69,6 +69,31 @@ void TestCommandLine::parse_data()
         "余分な引数があります: extra");
     row("observer twice", {"--record", "data", "--observer", "P01", "--observer", "P02"},
         Action::Refuse, "--observer が二度以上あります");
+    row("a design",
+        {"--design", "d.tsv", "--repeat", "3", "--shuffle", "--seed", "42", "--start-jitter", "5"},
+        Action::Run);
+    row("shuffle without a design", {"--shuffle"}, Action::Refuse,
+        "--shuffle は --design と一緒に使います");
+    row("seed without a design", {"--seed", "1"}, Action::Refuse,
+        "--seed は --design と一緒に使います");
+    row("repeat without a design", {"--repeat", "2"}, Action::Refuse,
+        "--repeat は --design と一緒に使います");
+    row("jitter without a design", {"--start-jitter", "2"}, Action::Refuse,
+        "--start-jitter は --design と一緒に使います");
+    row("resume without a design", {"--resume", "--record", "d", "--observer", "P01"},
+        Action::Refuse, "--resume は --design と一緒に使います");
+    row("resume without recording", {"--design", "d.tsv", "--resume"}, Action::Refuse,
+        "--resume は --record と一緒に使います");
+    row("repeat of none", {"--design", "d.tsv", "--repeat", "0"}, Action::Refuse,
+        "--repeat は 1〜10000 の整数です: '0'");
+    row("repeat of a fraction", {"--design", "d.tsv", "--repeat", "1.5"}, Action::Refuse,
+        "--repeat は 1〜10000 の整数です");
+    row("negative seed", {"--design", "d.tsv", "--seed", "-1"}, Action::Refuse,
+        "--seed は 0〜9007199254740991 の整数です");
+    row("seed past what JSON keeps exactly", {"--design", "d.tsv", "--seed", "9007199254740992"},
+        Action::Refuse, "--seed は 0〜9007199254740991 の整数です");
+    row("jitter past the grey levels", {"--design", "d.tsv", "--start-jitter", "256"},
+        Action::Refuse, "--start-jitter は 0〜255 の整数です");
 }
 
 void TestCommandLine::parse()
@@ -86,6 +111,15 @@ void TestCommandLine::parse()
     QVERIFY2(parsed.problem.contains(problem), qPrintable(parsed.problem));
     QCOMPARE(parsed.problem.isEmpty(), problem.isEmpty());
     QCOMPARE(parsed.recording.has_value(), !folder.isEmpty());
+    if (QTest::currentDataTag() == QByteArray("a design")) {
+        QVERIFY(parsed.design);
+        QCOMPARE(parsed.design->file, QStringLiteral("d.tsv"));
+        QCOMPARE(parsed.design->options.repeat, 3);
+        QVERIFY(parsed.design->options.shuffle);
+        QCOMPARE(parsed.design->seed, std::uint64_t(42));
+        QCOMPARE(parsed.design->options.startJitter, 5);
+        QVERIFY(!parsed.design->resume);
+    }
     if (parsed.recording) {
         QCOMPARE(parsed.recording->folder, folder);
         QCOMPARE(parsed.recording->observer, observer);

@@ -52,6 +52,12 @@ int ignoreXErrors(Display *, XErrorEvent *)
 
 const QString mainWindowTitle = QStringLiteral("明るさの対比実験（調整法）");
 
+// The experiment window's title may go on with a session's progress ("… 試行 3 / 24").
+bool titleMatches(const QString &shown, const QString &wanted)
+{
+    return shown == wanted || (wanted == mainWindowTitle && shown.startsWith(wanted + u' '));
+}
+
 } // namespace
 
 bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
@@ -158,7 +164,14 @@ bool XSession::hasKeyboard(const QString &title)
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
-    return focus > PointerRoot && windowTitle(m_display, focus) == title;
+    return focus > PointerRoot && titleMatches(windowTitle(m_display, focus), title);
+}
+
+QString XSession::mainWindowTitleShown()
+{
+    unsigned long id = 0;
+    (void)findWindow(mainWindowTitle, &id);
+    return id ? windowTitle(m_display, Window(id)) : QString();
 }
 
 unsigned long XSession::windowId()
@@ -178,7 +191,8 @@ int XSession::windowCount(const QString &title)
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(m_display, children[i], &attributes) &&
-            attributes.map_state == IsViewable && windowTitle(m_display, children[i]) == title)
+            attributes.map_state == IsViewable &&
+            titleMatches(windowTitle(m_display, children[i]), title))
             ++found;
     }
     if (children)
@@ -196,7 +210,8 @@ QRect XSession::findWindow(const QString &title, unsigned long *id)
     for (unsigned int i = 0; i < count && found.isNull(); ++i) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
-            attributes.map_state != IsViewable || windowTitle(m_display, children[i]) != title)
+            attributes.map_state != IsViewable ||
+            !titleMatches(windowTitle(m_display, children[i]), title))
             continue;
         found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
         if (id)

@@ -45,10 +45,13 @@ public:
     // Waits until the experiment window is on screen and holds the keyboard, and returns its
     // client area's top-left corner on the screen.
     [[nodiscard]] bool waitForMainWindow(QPoint *origin, int timeoutMs = 20000);
-    // The screen rectangle of the mapped top-level window with this title, if there is one.
+    // The screen rectangle of the mapped top-level window with this title, if there is one. The
+    // experiment window's title matches with whatever progress follows it.
     [[nodiscard]] QRect findWindow(const QString &title, unsigned long *id = nullptr);
     // How many mapped top-level windows have this title.
     [[nodiscard]] int windowCount(const QString &title);
+    // The experiment window's title, progress and all; empty when it is not mapped.
+    [[nodiscard]] QString mainWindowTitleShown();
     // Whether that window holds the keyboard focus.
     [[nodiscard]] bool hasKeyboard(const QString &title);
 

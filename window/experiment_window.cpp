@@ -73,8 +73,12 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     // The first trial, so that both stimuli are drawn before the window is first shown.
     m_title = windowTitle();
     reportFailures([this] {
-        if (m_series)
+        if (m_series) {
+            // A session resumed part-way holds the fields that the trials before it left.
+            for (qsizetype earlier = 0; earlier < m_series->position(); ++earlier)
+                fillFields(m_series->design().rows.at(m_series->trials().at(earlier).row));
             fillFieldsFromDesign();
+        }
         startTrial();
     });
 }
@@ -110,7 +114,15 @@ void ExperimentWindow::restartAfterOrderChange()
 
 void ExperimentWindow::fillFieldsFromDesign()
 {
-    const DesignRow &row = m_series->currentRow();
+    fillFields(m_series->currentRow());
+    setWindowTitle(QStringLiteral("%1 試行 %2 / %3")
+                       .arg(m_title)
+                       .arg(m_series->position() + 1)
+                       .arg(m_series->trials().size()));
+}
+
+void ExperimentWindow::fillFields(const DesignRow &row)
+{
     const auto fill = [](QLineEdit *field, std::optional<std::int32_t> value) {
         if (value)
             field->setText(QString::number(*value));
@@ -123,10 +135,6 @@ void ExperimentWindow::fillFieldsFromDesign()
     fill(ui.descendingStartField, row.descendingStart);
     if (row.order)
         selectOrder(*row.order);
-    setWindowTitle(QStringLiteral("%1 試行 %2 / %3")
-                       .arg(m_title)
-                       .arg(m_series->position() + 1)
-                       .arg(m_series->trials().size()));
 }
 
 void ExperimentWindow::completeSeries()

@@ -10,6 +10,7 @@
 class Recorder;
 class ScreenCheck;
 class Series;
+struct DesignRow;
 enum class TrialEnd;
 
 // The experiment window: the two stimuli side by side, the experimenter's fields below them and
@@ -62,6 +63,7 @@ private:
     void nextTrial();
     void restartAfterOrderChange();
     void fillFieldsFromDesign();
+    void fillFields(const DesignRow &row);
     void completeSeries();
     void selectOrder(PresentationOrder order);
     void makeSelectedOrderTheTabStop();

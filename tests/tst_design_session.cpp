@@ -1,0 +1,187 @@
+// A session from a design with the built program on a real X screen: killed part-way and resumed,
+// its results are those of a session never interrupted; a design file with a mistake stops the
+// program before its window, with the mistake named.
+
+#include "tests/window_places.h"
+#include "tests/x_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+
+using namespace WindowPlaces;
+
+namespace {
+
+const QString boxTitle = QStringLiteral("lightness");
+
+// Start values low enough that every press shows.
+const QByteArray designTable =
+    "condition\ttest_surround\torder\tascending_start\tdescending_start\n"
+    "dark\t30\tascending\t40\t200\n"
+    "mid\t100\tdescending\t60\t180\n"
+    "light\t200\tascending\t80\t160\n";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The results without the columns that hold times, which no two sessions share.
+QByteArray withoutTimes(const QByteArray &tsv)
+{
+    QList<QByteArray> lines = tsv.split('\n');
+    const QList<QByteArray> header = lines.first().split('\t');
+    const QList<qsizetype> times{header.indexOf("onset"), header.indexOf("response_time"),
+                                 header.indexOf("duration")};
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split('\t');
+        for (qsizetype i = fields.size() - 1; i >= 0; --i)
+            if (times.contains(i))
+                fields.removeAt(i);
+        line = fields.join('\t');
+    }
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestDesignSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedAndResumedIsTheUninterruptedSession();
+    void designFileWithAMistakeStopsTheProgram();
+
+private:
+    // Starts the program in a session of its own with the design and these arguments, where
+    // "%HOME%" stands for the session's home folder.
+    [[nodiscard]] bool start(const QStringList &more);
+    // The observer of these sessions: some presses, different for each trial; then the next.
+    [[nodiscard]] bool runTrial(int trial, bool finish = true);
+    [[nodiscard]] int lines(const QString &path) { return int(readFile(path).count('\n')); }
+
+    std::unique_ptr<XSession> m_x;
+    QPoint m_origin;
+    QString m_design;
+};
+
+bool TestDesignSession::start(const QStringList &more)
+{
+    m_x = std::make_unique<XSession>(XSession::Screen(), false);
+    m_design = m_x->homeFolder() + QStringLiteral("/design.tsv");
+    QFile file(m_design);
+    if (!file.open(QIODevice::WriteOnly) || file.write(designTable) != designTable.size())
+        return false;
+    file.close();
+    QStringList arguments{QStringLiteral("--design"), m_design};
+    for (const QString &argument : more)
+        arguments << QString(argument).replace(QStringLiteral("%HOME%"), m_x->homeFolder());
+    m_x->startProgram(arguments);
+    return m_x->ok() && m_x->waitForMainWindow(&m_origin);
+}
+
+bool TestDesignSession::runTrial(int trial, bool finish)
+{
+    const QPoint square = m_origin + comparisonSquareCentre;
+    // The trial's start value, once the trial is on the screen and the square stays put.
+    if (!pollUntil([&] { return m_x->grey(m_origin + testSquareCentre) == 140; }))
+        return false;
+    int grey = -1;
+    if (!pollUntil([&] {
+            const int before = m_x->grey(square);
+            QThread::msleep(60);
+            return (grey = m_x->grey(square)) == before && grey >= 0;
+        }))
+        return false;
+    const int presses = trial % 3 + 1;
+    for (int i = 0; i < presses; ++i)
+        m_x->pressKey("Up");
+    if (!pollUntil([&] { return m_x->grey(square) == grey + presses; }))
+        return false;
+    if (finish)
+        m_x->click(m_origin + nextTrialButton);
+    return true;
+}
+
+void TestDesignSession::killedAndResumedIsTheUninterruptedSession()
+{
+    const QStringList session{QStringLiteral("--repeat"),  QStringLiteral("2"),
+                              QStringLiteral("--shuffle"), QStringLiteral("--start-jitter"),
+                              QStringLiteral("5"),         QStringLiteral("--observer"),
+                              QStringLiteral("P01"),       QStringLiteral("--session"),
+                              QStringLiteral("S1")};
+    const QString name = QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
+
+    // Never interrupted: six trials, then the end of the series.
+    QVERIFY(
+        start(session + QStringList{QStringLiteral("--seed"), QStringLiteral("77"),
+                                    QStringLiteral("--record"), QStringLiteral("%HOME%/whole")}));
+    const QString whole = m_x->homeFolder() + QStringLiteral("/whole") + name;
+    for (int trial = 0; trial < 6; ++trial) {
+        QVERIFY(pollUntil([&] { return lines(whole) == trial + 1; }));
+        QVERIFY(runTrial(trial));
+    }
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    const QByteArray uninterrupted = readFile(whole);
+    QCOMPARE(uninterrupted.count('\n'), 7);
+
+    // Killed in its fourth trial, after some presses.
+    QVERIFY(
+        start(session + QStringList{QStringLiteral("--seed"), QStringLiteral("77"),
+                                    QStringLiteral("--record"), QStringLiteral("%HOME%/parts")}));
+    const QString parts = m_x->homeFolder() + QStringLiteral("/parts") + name;
+    for (int trial = 0; trial < 3; ++trial)
+        QVERIFY(runTrial(trial));
+    QVERIFY(pollUntil([&] { return lines(parts) == 4; }));
+    QVERIFY(runTrial(5, false));
+    m_x->sendSignal(SIGKILL);
+    QCOMPARE(m_x->waitForExit(), -1);
+    const QString folder = m_x->homeFolder();
+
+    // Resumed, without the seed: the run's own is taken.
+    std::unique_ptr<XSession> killed = std::move(m_x);
+    QVERIFY(
+        start(session + QStringList{QStringLiteral("--record"), folder + QStringLiteral("/parts"),
+                                    QStringLiteral("--resume")}));
+    QCOMPARE(m_x->mainWindowTitleShown(), QStringLiteral("明るさの対比実験（調整法） 試行 4 / 6"));
+    for (int trial = 3; trial < 6; ++trial) {
+        QVERIFY(pollUntil([&] { return lines(parts) == trial + 1; }));
+        QVERIFY(runTrial(trial));
+    }
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    QCOMPARE(withoutTimes(readFile(parts)), withoutTimes(uninterrupted));
+    QVERIFY(!QFile::exists(folder +
+                           QStringLiteral("/parts/sub-P01_ses-S1_task-lightness_run-2_beh.tsv")));
+}
+
+void TestDesignSession::designFileWithAMistakeStopsTheProgram()
+{
+    m_x = std::make_unique<XSession>(XSession::Screen(), false);
+    const QString design = m_x->homeFolder() + QStringLiteral("/design.tsv");
+    QFile file(design);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("side\tbrightness\n60\t3\n");
+    file.close();
+    m_x->startProgram({QStringLiteral("--design"), design});
+
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(boxTitle); }));
+    QCOMPARE(m_x->windowId(), 0ul);
+    m_x->pressKey("Return");
+    QCOMPARE(m_x->waitForExit(), 2);
+    const QString said = QString::fromLocal8Bit(m_x->programOutput());
+    QVERIFY2(
+        said.contains(
+            QStringLiteral("設計ファイル %1 の 1 行目、列 brightness: 知らない列です").arg(design)),
+        qPrintable(said));
+}
+
+QTEST_GUILESS_MAIN(TestDesignSession)
+#include "tst_design_session.moc"

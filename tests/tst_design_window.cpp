@@ -1,0 +1,387 @@
+// A session from a design through the real window: the fields filled row by row, the progress in
+// the title, a hand-switched order that does not advance, the end of the series; recorded with
+// the design's columns, a sidecar that can replay it, and an interrupted run resumed so that its
+// file is the file of a session never interrupted, or refused, leaving everything as it was.
+
+#include "design/session_record.h"
+#include "platform/error_box.h"
+#include "recording/recorder.h"
+#include "window/experiment_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString title = QStringLiteral("明るさの対比実験（調整法）");
+
+// Three conditions; the second row sets no side and no order, the third no test surround.
+const QByteArray designTable = "condition\ttest_surround\ttest_square\tside\torder\t"
+                               "ascending_start\tdescending_start\n"
+                               "dark\t30\t140\t60\tascending\t40\t240\n"
+                               "mid\t100\t120\tn/a\t\t70\t200\n"
+                               "light\tn/a\t160\t80\tdescending\t90\t250\n";
+
+DesignFile writeDesign(const QString &path, const QByteArray &table = designTable)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(table) != table.size())
+        qFatal("cannot write the design file");
+    file.close();
+    return readDesignFile(path);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The results without the columns that hold times, which no two sessions share.
+QByteArray withoutTimes(const QByteArray &tsv)
+{
+    QList<QByteArray> lines = tsv.split('\n');
+    const QList<QByteArray> header = lines.first().split('\t');
+    const QList<qsizetype> times{header.indexOf("onset"), header.indexOf("response_time"),
+                                 header.indexOf("duration")};
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split('\t');
+        for (qsizetype i = fields.size() - 1; i >= 0; --i)
+            if (times.contains(i))
+                fields.removeAt(i);
+        line = fields.join('\t');
+    }
+    return lines.join('\n');
+}
+
+SeriesOptions options(int repeat, bool shuffle, int jitter, std::uint64_t seed)
+{
+    SeriesOptions chosen;
+    chosen.repeat = repeat;
+    chosen.shuffle = shuffle;
+    chosen.startJitter = jitter;
+    chosen.seed = seed;
+    return chosen;
+}
+
+} // namespace
+
+class TestDesignWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fieldsFollowTheDesignRowByRow();
+    void handSwitchedOrderStartsTheSameTrialAgain();
+    void theEndOfTheSeries();
+    void jitterMovesEachStartWithinItsBounds();
+    void recordedWithTheDesign();
+    void resumedRunIsTheUninterruptedOne();
+    void resumeRefusesWhatDoesNotMatch_data();
+    void resumeRefusesWhatDoesNotMatch();
+
+private:
+    void open(const DesignFile &design, const SeriesOptions &chosen, const QString &folder = {},
+              const RecordedRun *resumed = nullptr, qsizetype position = 0);
+    void closeWithoutAWord(); // as a crash would: nothing more is written
+    void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
+    void pressUp(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Up);
+    }
+    // The observer of these sessions: some presses, different for each trial.
+    void observe(int trial) { pressUp(trial % 3 + 1); }
+    [[nodiscard]] RecordingSettings recording(const QString &folder) const
+    {
+        return {folder, QStringLiteral("P01"), QStringLiteral("S1")};
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<Series> m_series;
+    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<ExperimentWindow> m_window;
+    QStringList m_said;
+};
+
+void TestDesignWindow::init()
+{
+    m_said.clear();
+    ErrorBox::setPresenterForTesting(
+        [this](const QString &, const QString &text) { m_said << text; });
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestDesignWindow::cleanup()
+{
+    closeWithoutAWord();
+    m_folder.reset();
+    ErrorBox::setPresenterForTesting({});
+}
+
+void TestDesignWindow::open(const DesignFile &design, const SeriesOptions &chosen,
+                            const QString &folder, const RecordedRun *resumed, qsizetype position)
+{
+    m_series = std::make_unique<Series>(design, chosen);
+    m_series->resumeAt(position);
+    if (!folder.isEmpty())
+        m_recorder = std::make_unique<Recorder>(recording(folder), QGuiApplication::primaryScreen(),
+                                                describeForRecording(*m_series), resumed);
+    m_window = std::make_unique<ExperimentWindow>(m_recorder.get(), m_series.get());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestDesignWindow::closeWithoutAWord()
+{
+    m_window.reset();
+    m_recorder.reset();
+    m_series.reset();
+}
+
+void TestDesignWindow::fieldsFollowTheDesignRowByRow()
+{
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(1, false, 0, 1));
+    const auto &ui = m_window->ui;
+    QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 1 / 3"));
+    QCOMPARE(ui.testSurroundField->text(), QStringLiteral("30"));
+    QCOMPARE(ui.testSquareField->text(), QStringLiteral("140"));
+    QVERIFY(ui.ascendingOrder->isChecked());
+    QCOMPARE(ui.comparisonField->text(), QStringLiteral("40"));
+    QCOMPARE(qRed(ui.testImage->raster().pixel(200, 200)), 140);
+    QCOMPARE(qRed(ui.testImage->raster().pixel(5, 5)), 30);
+
+    // The experimenter's own edit stays where the next row names nothing.
+    ui.comparisonSurroundField->setText(QStringLiteral("180"));
+    nextTrial();
+    QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 2 / 3"));
+    QCOMPARE(ui.testSurroundField->text(), QStringLiteral("100"));
+    QCOMPARE(ui.sideField->text(), QStringLiteral("60"));
+    QCOMPARE(ui.comparisonSurroundField->text(), QStringLiteral("180"));
+    QVERIFY(ui.ascendingOrder->isChecked());
+    QCOMPARE(ui.comparisonField->text(), QStringLiteral("70"));
+    QCOMPARE(qRed(ui.comparisonImage->raster().pixel(5, 5)), 180);
+
+    nextTrial();
+    QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 3 / 3"));
+    QCOMPARE(ui.testSurroundField->text(), QStringLiteral("100"));
+    QCOMPARE(ui.sideField->text(), QStringLiteral("80"));
+    QVERIFY(ui.descendingOrder->isChecked());
+    QCOMPARE(ui.comparisonField->text(), QStringLiteral("250"));
+    // The order set by the design is the one Tab enters the group at.
+    ui.comparisonSurroundField->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(ui.comparisonSurroundField, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ui.descendingOrder);
+    QVERIFY(m_said.isEmpty());
+}
+
+void TestDesignWindow::handSwitchedOrderStartsTheSameTrialAgain()
+{
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(1, false, 0, 1));
+    pressUp(5);
+    m_window->ui.descendingOrder->click();
+    QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 1 / 3"));
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("240"));
+    QCOMPARE(QApplication::focusWidget(), m_window->ui.comparisonField);
+    nextTrial();
+    QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 2 / 3"));
+}
+
+void TestDesignWindow::theEndOfTheSeries()
+{
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(1, false, 0, 1),
+         m_folder->filePath(QStringLiteral("data")));
+    nextTrial();
+    nextTrial();
+    pressUp(2);
+    const QImage test = m_window->ui.testImage->raster();
+    const QImage comparison = m_window->ui.comparisonImage->raster();
+    nextTrial(); // ends the last trial
+
+    QCOMPARE(m_said,
+             QStringList{QStringLiteral("系列の 3 試行がすべて終わりました。記録はここまでです")});
+    QCOMPARE(m_window->ui.testImage->raster(), test);
+    QCOMPARE(m_window->ui.comparisonImage->raster(), comparison);
+    QVERIFY(!m_window->ui.nextTrialButton->isEnabled());
+    QVERIFY(!m_window->ui.orderGroup->isEnabled());
+    QCOMPARE(m_recorder->recordedTrials(), 3);
+    pressUp(1); // nothing more is recorded
+    m_window->close();
+    QCOMPARE(readFile(m_recorder->resultsPath()).count('\n'), 4);
+}
+
+void TestDesignWindow::jitterMovesEachStartWithinItsBounds()
+{
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(20, true, 3, 99));
+    QSet<int> moves;
+    for (int trial = 0; trial < 60; ++trial) {
+        const bool ascending = m_window->ui.ascendingOrder->isChecked();
+        const QLineEdit *start =
+            ascending ? m_window->ui.ascendingStartField : m_window->ui.descendingStartField;
+        const int move = m_window->ui.comparisonField->text().toInt() - start->text().toInt();
+        QVERIFY2(move >= -3 && move <= 3, qPrintable(QString::number(move)));
+        QCOMPARE(move, m_series->current().jitter);
+        moves << move;
+        nextTrial();
+    }
+    QCOMPARE(moves.size(), 7);   // every move from -3 to 3 came
+    QVERIFY(m_said.size() == 1); // the end of the series
+}
+
+void TestDesignWindow::recordedWithTheDesign()
+{
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    open(design, options(2, true, 4, 1234), m_folder->filePath(QStringLiteral("data")));
+    for (int trial = 0; trial < 6; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    m_window->close();
+
+    const QList<QByteArray> lines = readFile(m_recorder->resultsPath()).split('\n');
+    QVERIFY(lines[0].startsWith("trial\tdesign_row\trepetition\tcondition\tonset\t"));
+    QCOMPARE(lines.size(), 8);
+    for (int i = 1; i <= 6; ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        const PlannedTrial &planned = m_series->trials()[i - 1];
+        QCOMPARE(fields[1].toInt(), design.rows[planned.row].line);
+        QCOMPARE(fields[2].toInt(), planned.repetition);
+        QCOMPARE(QString::fromUtf8(fields[3]), design.rows[planned.row].condition);
+    }
+    const QJsonObject sidecar =
+        QJsonDocument::fromJson(readFile(m_recorder->sidecarPath())).object();
+    const QJsonObject file = sidecar.value(QStringLiteral("Design")).toObject();
+    QCOMPARE(file.value(QStringLiteral("File")).toString(), QStringLiteral("d.tsv"));
+    QCOMPARE(file.value(QStringLiteral("SHA256")).toString(), design.sha256);
+    QCOMPARE(file.value(QStringLiteral("Rows")).toInt(), 3);
+    const QJsonObject chosen = sidecar.value(QStringLiteral("Options")).toObject();
+    QCOMPARE(chosen.value(QStringLiteral("Repeat")).toInt(), 2);
+    QCOMPARE(chosen.value(QStringLiteral("Shuffle")).toBool(), true);
+    QCOMPARE(chosen.value(QStringLiteral("StartJitter")).toInt(), 4);
+    QCOMPARE(sidecar.value(QStringLiteral("Seed")).toInteger(), 1234);
+    for (const char *column : {"design_row", "repetition", "condition"})
+        QVERIFY(
+            sidecar.value(QLatin1String(column)).toObject().contains(QStringLiteral("LongName")));
+    // Three conditions, each with one ascending and one descending setting.
+    const QList<QByteArray> summary = readFile(m_recorder->summaryPath()).split('\n');
+    QCOMPARE(summary.size(), 5);
+    QVERIFY(QFile::exists(m_recorder->summaryPath().chopped(4) + QStringLiteral(".json")));
+}
+
+void TestDesignWindow::resumedRunIsTheUninterruptedOne()
+{
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen = options(2, true, 5, 77);
+    // A session never interrupted.
+    open(design, chosen, m_folder->filePath(QStringLiteral("whole")));
+    for (int trial = 0; trial < 6; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    const QByteArray whole = readFile(m_recorder->resultsPath());
+    QCOMPARE(whole.count('\n'), 7);
+    closeWithoutAWord();
+
+    // The same session, interrupted in its fourth trial.
+    const QString folder = m_folder->filePath(QStringLiteral("interrupted"));
+    open(design, chosen, folder);
+    for (int trial = 0; trial < 3; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    pressUp(7);
+    closeWithoutAWord();
+
+    const Resumption resumption =
+        findInterruptedSession(recording(folder), design, options(2, true, 5, 0), std::nullopt);
+    QCOMPARE(resumption.position, 3);
+    QCOMPARE(resumption.seed, std::uint64_t(77));
+    open(design, chosen, folder, &resumption.run, resumption.position);
+    QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 4 / 6"));
+    for (int trial = 3; trial < 6; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    QCOMPARE(m_recorder->run(), 1);
+    QCOMPARE(withoutTimes(readFile(m_recorder->resultsPath())), withoutTimes(whole));
+    const QJsonObject sidecar =
+        QJsonDocument::fromJson(readFile(m_recorder->sidecarPath())).object();
+    QCOMPARE(sidecar.value(QStringLiteral("Resumed")).toArray().size(), 1);
+}
+
+void TestDesignWindow::resumeRefusesWhatDoesNotMatch_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<bool>("shuffle");
+    QTest::addColumn<int>("jitter");
+    QTest::addColumn<qint64>("seed"); // -1: none given
+    QTest::addColumn<int>("trialsDone");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("another design file")
+        << QByteArray(designTable).replace("140", "141") << 2 << true << 5 << qint64(-1) << 2
+        << "別の設計ファイルから記録されています（d.tsv、SHA-256 ";
+    QTest::newRow("another seed") << QByteArray(designTable) << 2 << true << 5 << qint64(78) << 2
+                                  << "--seed 77 で記録されています";
+    QTest::newRow("another repeat") << QByteArray(designTable) << 3 << true << 5 << qint64(-1) << 2
+                                    << "--repeat 2 で記録されています";
+    QTest::newRow("not shuffled") << QByteArray(designTable) << 2 << false << 5 << qint64(-1) << 2
+                                  << "--shuffle 付きで記録されています";
+    QTest::newRow("another jitter") << QByteArray(designTable) << 2 << true << 0 << qint64(-1) << 2
+                                    << "--start-jitter 5 で記録されています";
+    QTest::newRow("the series complete") << QByteArray(designTable) << 2 << true << 5 << qint64(-1)
+                                         << 6 << "系列の 6 試行はすべて記録されています";
+}
+
+void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(int, repeat);
+    QFETCH(bool, shuffle);
+    QFETCH(int, jitter);
+    QFETCH(qint64, seed);
+    QFETCH(int, trialsDone);
+    QFETCH(QString, why);
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(2, true, 5, 77), folder);
+    for (int trial = 0; trial < trialsDone; ++trial)
+        nextTrial();
+    closeWithoutAWord();
+    QDir dir(folder);
+    QMap<QString, QByteArray> before;
+    for (const QString &name : dir.entryList(QDir::Files))
+        before.insert(name, readFile(dir.filePath(name)));
+
+    const DesignFile now = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")), table);
+    try {
+        (void)findInterruptedSession(recording(folder), now, options(repeat, shuffle, jitter, 0),
+                                     seed < 0 ? std::nullopt : std::optional(std::uint64_t(seed)));
+        QFAIL("resumed");
+    } catch (const Failure &failure) {
+        QVERIFY2(
+            failure.message().startsWith(QStringLiteral("記録 %1/sub-P01_ses-S1_task-lightness_"
+                                                        "run-1_beh.tsv を続けられません: ")
+                                             .arg(folder)),
+            qPrintable(failure.message()));
+        QVERIFY2(failure.message().contains(why), qPrintable(failure.message()));
+    }
+    QMap<QString, QByteArray> after;
+    for (const QString &name : dir.entryList(QDir::Files))
+        after.insert(name, readFile(dir.filePath(name)));
+    QCOMPARE(after, before);
+}
+
+QTEST_MAIN(TestDesignWindow)
+#include "tst_design_window.moc"

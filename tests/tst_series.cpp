@@ -1,0 +1,116 @@
+// A session's trials from a design: repetitions, shuffling and start jitter, the same for the
+// same seed on any machine, and a way through them that never skips a trial that did not run.
+
+#include "design/series.h"
+
+#include <QTest>
+
+namespace {
+
+QList<int> rowsOf(const QList<PlannedTrial> &trials)
+{
+    QList<int> rows;
+    for (const PlannedTrial &trial : trials)
+        rows << trial.row;
+    return rows;
+}
+
+SeriesOptions shuffled(std::uint64_t seed, int repeat = 1, int jitter = 0)
+{
+    SeriesOptions options;
+    options.repeat = repeat;
+    options.shuffle = true;
+    options.startJitter = jitter;
+    options.seed = seed;
+    return options;
+}
+
+} // namespace
+
+class TestSeries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void inDesignOrderWithoutShuffle();
+    void sameSeedSameTrials();
+    void shuffledWithinEachRepetition();
+    void aSeedGivesTheSameSessionEverywhere();
+    void jitterStaysWithinItsBounds();
+    void aTrialThatDidNotRunIsNotSkipped();
+};
+
+void TestSeries::inDesignOrderWithoutShuffle()
+{
+    SeriesOptions options;
+    options.repeat = 3;
+    options.seed = 99;
+    const QList<PlannedTrial> trials = planTrials(3, options);
+    QCOMPARE(rowsOf(trials), (QList<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
+    QCOMPARE(trials[4].repetition, 2);
+    QCOMPARE(trials[8].repetition, 3);
+    for (const PlannedTrial &trial : trials)
+        QCOMPARE(trial.jitter, 0);
+}
+
+void TestSeries::sameSeedSameTrials()
+{
+    QCOMPARE(rowsOf(planTrials(12, shuffled(1234, 2))), rowsOf(planTrials(12, shuffled(1234, 2))));
+    QVERIFY(rowsOf(planTrials(12, shuffled(1234, 2))) != rowsOf(planTrials(12, shuffled(1235, 2))));
+}
+
+void TestSeries::shuffledWithinEachRepetition()
+{
+    const QList<PlannedTrial> trials = planTrials(10, shuffled(5, 3));
+    QCOMPARE(trials.size(), 30);
+    for (int repetition = 0; repetition < 3; ++repetition) {
+        QList<int> rows = rowsOf(trials.mid(repetition * 10, 10));
+        for (const PlannedTrial &trial : trials.mid(repetition * 10, 10))
+            QCOMPARE(trial.repetition, repetition + 1);
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    }
+    QVERIFY(rowsOf(trials.mid(0, 10)) != rowsOf(trials.mid(10, 10)));
+}
+
+void TestSeries::aSeedGivesTheSameSessionEverywhere()
+{
+    // Pinned: a session recorded today must be replayable, and resumable, by a later version.
+    const QList<PlannedTrial> trials = planTrials(4, shuffled(7, 2, 5));
+    QList<int> jitters;
+    for (const PlannedTrial &trial : trials)
+        jitters << trial.jitter;
+    QCOMPARE(rowsOf(trials), (QList<int>{1, 2, 0, 3, 0, 1, 3, 2}));
+    QCOMPARE(jitters, (QList<int>{-5, 2, 2, -4, -5, 4, 4, -4}));
+}
+
+void TestSeries::jitterStaysWithinItsBounds()
+{
+    const QList<PlannedTrial> trials = planTrials(50, shuffled(42, 20, 3));
+    int least = 0, most = 0;
+    for (const PlannedTrial &trial : trials) {
+        least = std::min(least, trial.jitter);
+        most = std::max(most, trial.jitter);
+    }
+    QCOMPARE(least, -3); // 1,000 draws reach both ends
+    QCOMPARE(most, 3);
+}
+
+void TestSeries::aTrialThatDidNotRunIsNotSkipped()
+{
+    DesignFile design;
+    design.rows.resize(2);
+    Series series(design, SeriesOptions());
+    QCOMPARE(series.position(), 0);
+    series.moveOn(); // the first trial never ran
+    QCOMPARE(series.position(), 0);
+    series.markRun();
+    series.moveOn();
+    QCOMPARE(series.position(), 1);
+    series.markRun();
+    series.moveOn();
+    QVERIFY(series.isComplete());
+}
+
+QTEST_GUILESS_MAIN(TestSeries)
+#include "tst_series.moc"
