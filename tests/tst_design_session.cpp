@@ -2,6 +2,7 @@
 // its results are those of a session never interrupted; a design file with a mistake stops the
 // program before its window, with the mistake named.
 
+#include "tests/file_contents.h"
 #include "tests/window_places.h"
 #include "tests/x_session.h"
 
@@ -25,29 +26,6 @@ const QByteArray designTable =
     "dark\t30\tascending\t40\t200\n"
     "mid\t100\tdescending\t60\t180\n"
     "light\t200\tascending\t80\t160\n";
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The results without the columns that hold times, which no two sessions share.
-QByteArray withoutTimes(const QByteArray &tsv)
-{
-    QList<QByteArray> lines = tsv.split('\n');
-    const QList<QByteArray> header = lines.first().split('\t');
-    const QList<qsizetype> times{header.indexOf("onset"), header.indexOf("response_time"),
-                                 header.indexOf("duration")};
-    for (QByteArray &line : lines) {
-        QList<QByteArray> fields = line.split('\t');
-        for (qsizetype i = fields.size() - 1; i >= 0; --i)
-            if (times.contains(i))
-                fields.removeAt(i);
-        line = fields.join('\t');
-    }
-    return lines.join('\n');
-}
 
 } // namespace
 

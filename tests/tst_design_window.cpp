@@ -6,6 +6,7 @@
 #include "design/session_record.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
+#include "tests/file_contents.h"
 #include "window/experiment_window.h"
 
 #include <QDir>
@@ -36,39 +37,6 @@ DesignFile writeDesign(const QString &path, const QByteArray &table = designTabl
         qFatal("cannot write the design file");
     file.close();
     return readDesignFile(path);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The results without the columns that hold times, which no two sessions share.
-QByteArray withoutTimes(const QByteArray &tsv)
-{
-    QList<QByteArray> lines = tsv.split('\n');
-    const QList<QByteArray> header = lines.first().split('\t');
-    const QList<qsizetype> times{header.indexOf("onset"), header.indexOf("response_time"),
-                                 header.indexOf("duration")};
-    for (QByteArray &line : lines) {
-        QList<QByteArray> fields = line.split('\t');
-        for (qsizetype i = fields.size() - 1; i >= 0; --i)
-            if (times.contains(i))
-                fields.removeAt(i);
-        line = fields.join('\t');
-    }
-    return lines.join('\n');
-}
-
-SeriesOptions options(int repeat, bool shuffle, int jitter, std::uint64_t seed)
-{
-    SeriesOptions chosen;
-    chosen.repeat = repeat;
-    chosen.shuffle = shuffle;
-    chosen.startJitter = jitter;
-    chosen.seed = seed;
-    return chosen;
 }
 
 } // namespace
@@ -152,7 +120,7 @@ void TestDesignWindow::closeWithoutAWord()
 
 void TestDesignWindow::fieldsFollowTheDesignRowByRow()
 {
-    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(1, false, 0, 1));
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), SeriesOptions{1, false, 0, 1});
     const auto &ui = m_window->ui;
     QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 1 / 3"));
     QCOMPARE(ui.testSurroundField->text(), QStringLiteral("30"));
@@ -188,7 +156,7 @@ void TestDesignWindow::fieldsFollowTheDesignRowByRow()
 
 void TestDesignWindow::handSwitchedOrderStartsTheSameTrialAgain()
 {
-    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(1, false, 0, 1));
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), SeriesOptions{1, false, 0, 1});
     pressUp(5);
     m_window->ui.descendingOrder->click();
     QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 1 / 3"));
@@ -200,7 +168,7 @@ void TestDesignWindow::handSwitchedOrderStartsTheSameTrialAgain()
 
 void TestDesignWindow::theEndOfTheSeries()
 {
-    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(1, false, 0, 1),
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), SeriesOptions{1, false, 0, 1},
          m_folder->filePath(QStringLiteral("data")));
     nextTrial();
     nextTrial();
@@ -223,7 +191,7 @@ void TestDesignWindow::theEndOfTheSeries()
 
 void TestDesignWindow::jitterMovesEachStartWithinItsBounds()
 {
-    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(20, true, 3, 99));
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), SeriesOptions{20, true, 3, 99});
     QSet<int> moves;
     for (int trial = 0; trial < 60; ++trial) {
         const bool ascending = m_window->ui.ascendingOrder->isChecked();
@@ -242,7 +210,7 @@ void TestDesignWindow::jitterMovesEachStartWithinItsBounds()
 void TestDesignWindow::recordedWithTheDesign()
 {
     const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
-    open(design, options(2, true, 4, 1234), m_folder->filePath(QStringLiteral("data")));
+    open(design, SeriesOptions{2, true, 4, 1234}, m_folder->filePath(QStringLiteral("data")));
     for (int trial = 0; trial < 6; ++trial) {
         observe(trial);
         nextTrial();
@@ -282,7 +250,7 @@ void TestDesignWindow::recordedWithTheDesign()
 void TestDesignWindow::resumedRunIsTheUninterruptedOne()
 {
     const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
-    const SeriesOptions chosen = options(2, true, 5, 77);
+    const SeriesOptions chosen{2, true, 5, 77};
     // A session never interrupted.
     open(design, chosen, m_folder->filePath(QStringLiteral("whole")));
     for (int trial = 0; trial < 6; ++trial) {
@@ -303,8 +271,8 @@ void TestDesignWindow::resumedRunIsTheUninterruptedOne()
     pressUp(7);
     closeWithoutAWord();
 
-    const Resumption resumption =
-        findInterruptedSession(recording(folder), design, options(2, true, 5, 0), std::nullopt);
+    const Resumption resumption = findInterruptedSession(
+        recording(folder), design, SeriesOptions{2, true, 5, 0}, std::nullopt);
     QCOMPARE(resumption.position, 3);
     QCOMPARE(resumption.seed, std::uint64_t(77));
     open(design, chosen, folder, &resumption.run, resumption.position);
@@ -355,7 +323,8 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
     QFETCH(int, trialsDone);
     QFETCH(QString, why);
     const QString folder = m_folder->filePath(QStringLiteral("data"));
-    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), options(2, true, 5, 77), folder);
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), SeriesOptions{2, true, 5, 77},
+         folder);
     for (int trial = 0; trial < trialsDone; ++trial)
         nextTrial();
     closeWithoutAWord();
@@ -366,7 +335,8 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
 
     const DesignFile now = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")), table);
     try {
-        (void)findInterruptedSession(recording(folder), now, options(repeat, shuffle, jitter, 0),
+        (void)findInterruptedSession(recording(folder), now,
+                                     SeriesOptions{repeat, shuffle, jitter, 0},
                                      seed < 0 ? std::nullopt : std::optional(std::uint64_t(seed)));
         QFAIL("resumed");
     } catch (const Failure &failure) {

@@ -6,6 +6,7 @@
 
 #include "platform/error_box.h"
 #include "recording/recorder.h"
+#include "tests/file_contents.h"
 #include "window/experiment_window.h"
 
 #include <QDir>
@@ -63,12 +64,6 @@ QList<Row> readWithPython(const QString &path, QString *error)
     return rows;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QDateTime onsetOf(const Row &row)
 {
     return QDateTime::fromString(row.value(QStringLiteral("onset")), Qt::ISODateWithMs);
@@ -115,6 +110,17 @@ private:
     void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
     void key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
     [[nodiscard]] QList<Row> rows();
+    // On a full disk the file's last block still takes a few rows: trials until one does not fit.
+    [[nodiscard]] int trialsUntilAWriteFails()
+    {
+        int trials = 0;
+        while (m_errors.isEmpty() && trials < 200) {
+            key(Qt::Key_Up);
+            nextTrial();
+            ++trials;
+        }
+        return trials;
+    }
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<Recorder> m_recorder;
@@ -384,13 +390,7 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     start(QDir(tiny).filePath(QStringLiteral("full")));
     QVERIFY(fill(tiny));
 
-    // The file's last block still takes a few rows; then the disk is full.
-    int trials = 0;
-    while (m_errors.isEmpty() && trials < 200) {
-        key(Qt::Key_Up);
-        nextTrial();
-        ++trials;
-    }
+    const int trials = trialsUntilAWriteFails();
     QCOMPARE(m_errors.size(), 1);
     const int written = trials - 1;
     QVERIFY2(m_errors[0].contains(m_recorder->resultsPath()), qPrintable(m_errors[0]));
@@ -445,12 +445,7 @@ void TestRecording::rowsStillWaitingAtCloseGoHome()
         qputenv("HOME", QFile::encodeName(readOnly));
     start(QDir(tiny).filePath(homeWritable ? QStringLiteral("home") : QStringLiteral("lost")));
     QVERIFY(fill(tiny));
-    int trials = 0;
-    while (m_errors.isEmpty() && trials < 200) {
-        key(Qt::Key_Up);
-        nextTrial();
-        ++trials;
-    }
+    const int trials = trialsUntilAWriteFails();
     QCOMPARE(m_errors.size(), 1); // the last trial waits
     key(Qt::Key_Up);
     m_window->close(); // it and the running one: tried once more, then elsewhere

@@ -5,6 +5,7 @@
 // disk-full and no-right-to-write cases.
 
 #include "platform/error_box.h"
+#include "tests/file_contents.h"
 #include "window/experiment_window.h"
 
 #include <QDir>
@@ -51,12 +52,6 @@ bool makeFifo(const QString &path)
     Q_UNUSED(path);
     return false;
 #endif
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList entries(const QString &folder)

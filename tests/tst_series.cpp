@@ -15,16 +15,6 @@ QList<int> rowsOf(const QList<PlannedTrial> &trials)
     return rows;
 }
 
-SeriesOptions shuffled(std::uint64_t seed, int repeat = 1, int jitter = 0)
-{
-    SeriesOptions options;
-    options.repeat = repeat;
-    options.shuffle = true;
-    options.startJitter = jitter;
-    options.seed = seed;
-    return options;
-}
-
 } // namespace
 
 class TestSeries : public QObject
@@ -42,10 +32,7 @@ private slots:
 
 void TestSeries::inDesignOrderWithoutShuffle()
 {
-    SeriesOptions options;
-    options.repeat = 3;
-    options.seed = 99;
-    const QList<PlannedTrial> trials = planTrials(3, options);
+    const QList<PlannedTrial> trials = planTrials(3, SeriesOptions{3, false, 0, 99});
     QCOMPARE(rowsOf(trials), (QList<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
     QCOMPARE(trials[4].repetition, 2);
     QCOMPARE(trials[8].repetition, 3);
@@ -55,13 +42,15 @@ void TestSeries::inDesignOrderWithoutShuffle()
 
 void TestSeries::sameSeedSameTrials()
 {
-    QCOMPARE(rowsOf(planTrials(12, shuffled(1234, 2))), rowsOf(planTrials(12, shuffled(1234, 2))));
-    QVERIFY(rowsOf(planTrials(12, shuffled(1234, 2))) != rowsOf(planTrials(12, shuffled(1235, 2))));
+    QCOMPARE(rowsOf(planTrials(12, SeriesOptions{2, true, 0, 1234})),
+             rowsOf(planTrials(12, SeriesOptions{2, true, 0, 1234})));
+    QVERIFY(rowsOf(planTrials(12, SeriesOptions{2, true, 0, 1234})) !=
+            rowsOf(planTrials(12, SeriesOptions{2, true, 0, 1235})));
 }
 
 void TestSeries::shuffledWithinEachRepetition()
 {
-    const QList<PlannedTrial> trials = planTrials(10, shuffled(5, 3));
+    const QList<PlannedTrial> trials = planTrials(10, SeriesOptions{3, true, 0, 5});
     QCOMPARE(trials.size(), 30);
     for (int repetition = 0; repetition < 3; ++repetition) {
         QList<int> rows = rowsOf(trials.mid(repetition * 10, 10));
@@ -76,7 +65,7 @@ void TestSeries::shuffledWithinEachRepetition()
 void TestSeries::aSeedGivesTheSameSessionEverywhere()
 {
     // Pinned: a session recorded today must be replayable, and resumable, by a later version.
-    const QList<PlannedTrial> trials = planTrials(4, shuffled(7, 2, 5));
+    const QList<PlannedTrial> trials = planTrials(4, SeriesOptions{2, true, 5, 7});
     QList<int> jitters;
     for (const PlannedTrial &trial : trials)
         jitters << trial.jitter;
@@ -86,7 +75,7 @@ void TestSeries::aSeedGivesTheSameSessionEverywhere()
 
 void TestSeries::jitterStaysWithinItsBounds()
 {
-    const QList<PlannedTrial> trials = planTrials(50, shuffled(42, 20, 3));
+    const QList<PlannedTrial> trials = planTrials(50, SeriesOptions{20, true, 3, 42});
     int least = 0, most = 0;
     for (const PlannedTrial &trial : trials) {
         least = std::min(least, trial.jitter);
