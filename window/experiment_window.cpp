@@ -4,6 +4,7 @@
 #include "experiment/parameters.h"
 #include "experiment/stimulus.h"
 #include "platform/error_box.h"
+#include "platform/message_box.h"
 #include "recording/recorder.h"
 #include "stimulus_file/bmp_file.h"
 #include "stimulus_file/default_path.h"
@@ -60,7 +61,15 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     for (QRadioButton *order : {ui.ascendingOrder, ui.descendingOrder})
         order->installEventFilter(this);
     ui.comparisonField->setChangeHandler([this] { comparisonChanged(); });
-    m_screenCheck = new ScreenCheck({ui.testImage, ui.comparisonImage}, this);
+    m_screenCheck =
+        new ScreenCheck(this, {ui.testImage, ui.comparisonImage}, ui.comparisonImage, this);
+    connect(m_screenCheck, &ScreenCheck::checked, this, [this](ReadBack::Verdict verdict) {
+        if (verdict == ReadBack::Verdict::Transformed)
+            tellTheScreenDiffers(
+                QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
+                               "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
+                               "掛かっています。このままでは刺激を正確に提示できません。"));
+    });
     if (m_recorder) {
         connect(ui.comparisonField, &SpinEdit::editedByUser, m_recorder,
                 &Recorder::observerChanged);
@@ -240,6 +249,20 @@ void ExperimentWindow::closeEvent(QCloseEvent *event)
     if (m_recorder)
         reportFailures([this] { m_recorder->finish(TrialEnd::Close); });
     QWidget::closeEvent(event);
+}
+
+void ExperimentWindow::tellTheScreenDiffers(const QString &message)
+{
+    // Said below the stimuli, not over them, and without taking the keyboard: the observer's keys
+    // still reach the comparison field, and the experimenter closes the message when it has been
+    // read.
+    auto *box = new MessageBox(QMessageBox::Warning, ErrorBox::caption(), message, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    const QRect stimuli = ui.testImage->geometry() | ui.comparisonImage->geometry();
+    box->move(mapToGlobal(stimuli.bottomLeft() + QPoint(0, 8)));
+    box->show();
 }
 
 void ExperimentWindow::showRecordingStatus()

@@ -68,6 +68,7 @@ private:
     void selectOrder(PresentationOrder order);
     void makeSelectedOrderTheTabStop();
     void showRecordingStatus();
+    void tellTheScreenDiffers(const QString &message);
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyFontsAndColours();
 

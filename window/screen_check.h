@@ -6,19 +6,22 @@
 #include <QObject>
 #include <QRect>
 
-class ImageControl;
+class RasterDisplay;
 class QWidget;
 
-// After each trial, once its drawing is on the screen, reads the stimuli back and tells the
-// experimenter, once per run, when the display does not show the grey levels exactly as drawn.
-// Only what is really on the screen is compared; when something stands in the way (another
-// window, say) nothing is said and the next trial is read back again.
+// After each trial, once its drawing is on the screen, reads back what a window shows of the
+// stimuli and says what it found: exact, a display that changes the grey levels, or nothing to go
+// by (something in the way, or nothing on the screen). Only what is really on the screen is
+// compared. Once the display was found to change the grey levels it is not read back again.
 class ScreenCheck : public QObject
 {
     Q_OBJECT
 
 public:
-    ScreenCheck(QList<ImageControl *> images, QWidget *parent);
+    // `window` is read back where `displays` show their rasters; the trial is on the screen once
+    // `paintedLast` has been painted after it.
+    ScreenCheck(QWidget *window, QList<const RasterDisplay *> displays, QWidget *paintedLast,
+                QObject *parent);
 
     void afterTrial();
 
@@ -36,7 +39,8 @@ private:
     [[nodiscard]] ReadBack::Verdict readBackStimuli() const;
     [[nodiscard]] QRect stimuliArea() const; // in the window
 
-    QList<ImageControl *> m_images;
+    QWidget *m_window;
+    QList<const RasterDisplay *> m_displays;
     bool m_pending = false;
-    bool m_told = false;
+    bool m_transformed = false;
 };
