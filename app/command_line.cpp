@@ -41,6 +41,16 @@ const QCommandLineOption jitterOption(
 const QCommandLineOption resumeOption(
     QStringLiteral("resume"),
     QStringLiteral("同じ観察者とセッションの最後の記録を、途切れた試行から続けます。"));
+const QCommandLineOption observerScreenOption(
+    QStringLiteral("observer-screen"),
+    QStringLiteral("刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
+    QStringLiteral("番号"));
+const QCommandLineOption
+    observerBackgroundOption(QStringLiteral("observer-background"),
+                             QStringLiteral("観察者の画面の背景の明るさ（0〜255、既定 128）。"),
+                             QStringLiteral("V"));
+const QCommandLineOption listScreensOption(QStringLiteral("list-screens"),
+                                           QStringLiteral("画面の一覧を表示して終わります。"));
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                     QStringLiteral("この説明を表示して終わります。"));
 const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -49,8 +59,8 @@ const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("ver
 void describeOptions(QCommandLineParser &parser)
 {
     parser.addOptions({recordOption, observerOption, sessionOption, designOption, repeatOption,
-                       shuffleOption, seedOption, jitterOption, resumeOption, helpOption,
-                       versionOption});
+                       shuffleOption, seedOption, jitterOption, resumeOption, observerScreenOption,
+                       observerBackgroundOption, listScreensOption, helpOption, versionOption});
 }
 
 CommandLine refuse(const QString &problem)
@@ -134,10 +144,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                               .arg(parser.unknownOptionNames().join(QStringLiteral(", "))));
         return refuse(QStringLiteral("コマンドラインを読めません: %1").arg(parser.errorText()));
     }
-    if (parser.isSet(helpOption) || parser.isSet(versionOption)) {
+    if (parser.isSet(helpOption) || parser.isSet(versionOption) ||
+        parser.isSet(listScreensOption)) {
         CommandLine shown;
-        shown.action = parser.isSet(helpOption) ? CommandLine::Action::ShowHelp
-                                                : CommandLine::Action::ShowVersion;
+        shown.action = parser.isSet(helpOption)      ? CommandLine::Action::ShowHelp
+                       : parser.isSet(versionOption) ? CommandLine::Action::ShowVersion
+                                                     : CommandLine::Action::ListScreens;
         return shown;
     }
     if (!parser.positionalArguments().isEmpty())
@@ -149,6 +161,26 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
     }
 
     CommandLine run;
+    if (parser.isSet(observerScreenOption)) {
+        const auto screen = wholeNumber(parser.value(observerScreenOption), 0, 999);
+        if (!screen)
+            return refuse(
+                QStringLiteral("--observer-screen は画面の番号です（--list-screens）: '%1'")
+                    .arg(parser.value(observerScreenOption)));
+        ObserverScreenSettings observerScreen;
+        observerScreen.screen = int(*screen);
+        if (parser.isSet(observerBackgroundOption)) {
+            const auto grey = wholeNumber(parser.value(observerBackgroundOption), 0, 255);
+            if (!grey)
+                return refuse(QStringLiteral("--observer-background は 0〜255 の整数です: '%1'")
+                                  .arg(parser.value(observerBackgroundOption)));
+            observerScreen.backgroundGrey = int(*grey);
+        }
+        run.observerScreen = observerScreen;
+    } else if (parser.isSet(observerBackgroundOption)) {
+        return refuse(
+            QStringLiteral("--observer-background は --observer-screen と一緒に使います"));
+    }
     if (!parser.isSet(designOption)) {
         for (const QCommandLineOption &option :
              {repeatOption, shuffleOption, seedOption, jitterOption, resumeOption}) {

@@ -18,6 +18,13 @@ struct DesignSettings
     bool resume = false;
 };
 
+// The observer's own screen.
+struct ObserverScreenSettings
+{
+    int screen = 0;           // its number, as --list-screens gives it
+    int backgroundGrey = 128; // around the stimuli
+};
+
 // What the command line asks for.
 struct CommandLine
 {
@@ -25,6 +32,7 @@ struct CommandLine
         Run,         // the experiment, with the options below
         ShowHelp,    // the help text, on standard output
         ShowVersion, // the version, on standard output
+        ListScreens, // the screens, on standard output
         Refuse,      // `problem` and the usage, on standard error; status 2
     };
 
@@ -32,6 +40,7 @@ struct CommandLine
     QString problem;
     std::optional<RecordingSettings> recording;
     std::optional<DesignSettings> design;
+    std::optional<ObserverScreenSettings> observerScreen;
 };
 
 // Reads the program's arguments (the program's name first). `today` names a session that is not

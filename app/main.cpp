@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QScreen>
 
 #include <cstdio>
 #include <memory>
@@ -30,6 +31,28 @@ void tellBeforeTheWindow(const QString &message)
 {
     print(stderr, message + u'\n');
     ErrorBox::show(message);
+}
+
+// Each screen on a line: its number, name, geometry, pixel ratio, colour depth and refresh rate.
+QString screenList()
+{
+    QString list;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QScreen *screen = screens[i];
+        const QRect geometry = screen->geometry();
+        list += QStringLiteral("%1: %2 %3x%4+%5+%6 倍率 %7 色深度 %8 ビット %9 Hz\n")
+                    .arg(i)
+                    .arg(screen->name())
+                    .arg(geometry.width())
+                    .arg(geometry.height())
+                    .arg(geometry.x())
+                    .arg(geometry.y())
+                    .arg(screen->devicePixelRatio())
+                    .arg(screen->depth())
+                    .arg(screen->refreshRate());
+    }
+    return list;
 }
 
 QStringList argumentList(int argc, char *argv[])
@@ -58,6 +81,7 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Refuse:
         print(stderr, commandLine.problem + u'\n' + u'\n' + helpText(program));
         return 2;
+    case CommandLine::Action::ListScreens:
     case CommandLine::Action::Run:
         break;
     }
@@ -68,6 +92,21 @@ int main(int argc, char *argv[])
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
     // lines instead of antialiased curves, so a step reaches the screen sooner.
     QApplication::setStyle(QStringLiteral("Windows"));
+
+    if (commandLine.action == CommandLine::Action::ListScreens) {
+        print(stdout, screenList());
+        return 0;
+    }
+    QScreen *observerScreen = nullptr;
+    if (commandLine.observerScreen) {
+        observerScreen = QGuiApplication::screens().value(commandLine.observerScreen->screen);
+        if (!observerScreen) {
+            print(stderr, QStringLiteral("画面 %1 はありません。画面は:\n%2")
+                              .arg(commandLine.observerScreen->screen)
+                              .arg(screenList()));
+            return 2;
+        }
+    }
 
     // A session from a design: its trials planned, or an interrupted one found again.
     std::unique_ptr<Series> series;
@@ -119,6 +158,8 @@ int main(int argc, char *argv[])
 
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
     ExperimentWindow window(recorder.get(), series.get());
+    if (observerScreen)
+        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey);
     if (recorder)
         recorder->setScreen(window.screen());
     window.show();

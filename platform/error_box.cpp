@@ -48,7 +48,12 @@ void present(QMessageBox::Icon icon, const QString &text)
         return;
     }
     QWidget *window = QApplication::activeWindow();
-    MessageBox box(icon, caption(), text, window);
+    // The box stands over the program's main window, even when the keyboard is in a window of
+    // its own (the observer's view, say), where nobody may be there to read it.
+    QWidget *mainWindow = window;
+    while (mainWindow && mainWindow->parentWidget())
+        mainWindow = mainWindow->parentWidget()->window();
+    MessageBox box(icon, caption(), text, mainWindow);
     box.exec();
     giveKeyboardBack(window);
 }

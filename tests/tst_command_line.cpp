@@ -92,6 +92,15 @@ void TestCommandLine::parse_data()
         "--seed は 0〜9007199254740991 の整数です");
     row("seed past what JSON keeps exactly", {"--design", "d.tsv", "--seed", "9007199254740992"},
         Action::Refuse, "--seed は 0〜9007199254740991 の整数です");
+    row("list of screens", {"--list-screens"}, Action::ListScreens);
+    row("observer screen", {"--observer-screen", "1", "--observer-background", "90"}, Action::Run);
+    row("observer screen that is no number", {"--observer-screen", "one"}, Action::Refuse,
+        "--observer-screen は画面の番号です（--list-screens）: 'one'");
+    row("observer background without a screen", {"--observer-background", "90"}, Action::Refuse,
+        "--observer-background は --observer-screen と一緒に使います");
+    row("observer background past white",
+        {"--observer-screen", "1", "--observer-background", "256"}, Action::Refuse,
+        "--observer-background は 0〜255 の整数です: '256'");
     row("jitter past the grey levels", {"--design", "d.tsv", "--start-jitter", "256"},
         Action::Refuse, "--start-jitter は 0〜255 の整数です");
 }
@@ -111,6 +120,13 @@ void TestCommandLine::parse()
     QVERIFY2(parsed.problem.contains(problem), qPrintable(parsed.problem));
     QCOMPARE(parsed.problem.isEmpty(), problem.isEmpty());
     QCOMPARE(parsed.recording.has_value(), !folder.isEmpty());
+    if (QTest::currentDataTag() == QByteArray("observer screen")) {
+        QVERIFY(parsed.observerScreen);
+        QCOMPARE(parsed.observerScreen->screen, 1);
+        QCOMPARE(parsed.observerScreen->backgroundGrey, 90);
+    } else {
+        QVERIFY(!parsed.observerScreen);
+    }
     if (QTest::currentDataTag() == QByteArray("a design")) {
         QVERIFY(parsed.design);
         QCOMPARE(parsed.design->file, QStringLiteral("d.tsv"));

@@ -60,7 +60,10 @@ void TestHighDensity::stimuliStayExact()
     QFETCH(QString, scale);
     QFETCH(int, factor);
     const double s = scale.toDouble();
-    XSession x(XSession::Screen{24, QSize(2560, 1600), scale});
+    XSession::Screen screen;
+    screen.size = QSize(2560, 1600);
+    screen.scaleFactor = scale;
+    XSession x(screen);
     QVERIFY2(x.ok(), qPrintable(x.error()));
     QPoint origin;
     QVERIFY(x.waitForMainWindow(&origin));

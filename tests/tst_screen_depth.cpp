@@ -44,7 +44,9 @@ void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact()
 {
     QFETCH(int, depth);
     QFETCH(bool, exact);
-    XSession x(XSession::Screen{depth, QSize(1280, 1024), QString()});
+    XSession::Screen screen;
+    screen.depth = depth;
+    XSession x(screen);
     QVERIFY2(x.ok(), qPrintable(x.error()));
     const QString boxTitle = QStringLiteral("lightness");
 
@@ -72,7 +74,9 @@ void TestScreenDepth::saysSoOnceWhenGreysCannotBeExact()
 void TestScreenDepth::windowPartlyOffTheScreenIsNotAFault()
 {
     // The screen ends 900 pixels across: the right of the comparison stimulus is off it.
-    XSession x(XSession::Screen{24, QSize(900, 1024), QString()});
+    XSession::Screen screen;
+    screen.size = QSize(900, 1024);
+    XSession x(screen);
     QVERIFY2(x.ok(), qPrintable(x.error()));
     QPoint origin;
     QVERIFY(x.waitForMainWindow(&origin));

@@ -82,13 +82,18 @@ XSession::XSession(const Screen &screen, bool startProgramNow)
     }
     // Xvfb picks a free display itself and writes its number to the descriptor given.
     m_server.setChildProcessModifier(dieWithParent);
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                            QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("%1x%2x%3")
-                                                .arg(screen.size.width())
-                                                .arg(screen.size.height())
-                                                .arg(screen.depth),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1")};
+    const QList<QSize> sizes = screen.secondScreen.isEmpty()
+                                   ? QList<QSize>{screen.size}
+                                   : QList<QSize>{screen.size, screen.secondScreen};
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        arguments << QStringLiteral("-screen") << QString::number(i)
+                  << QStringLiteral("%1x%2x%3")
+                         .arg(sizes[i].width())
+                         .arg(sizes[i].height())
+                         .arg(screen.depth);
+    arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
+    m_server.start(QStringLiteral("Xvfb"), arguments);
     QByteArray number;
     if (!pollUntil(
             [&] {
@@ -181,45 +186,51 @@ unsigned long XSession::windowId()
     return id;
 }
 
+QList<QPair<unsigned long, QRect>> XSession::mappedWindows(const QString &title)
+{
+    QList<QPair<unsigned long, QRect>> found;
+    // The top-level windows of every X screen.
+    for (int screen = 0; screen < ScreenCount(m_display); ++screen) {
+        Window root = RootWindow(m_display, screen), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
+            continue;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, children[i], &attributes) &&
+                attributes.map_state == IsViewable &&
+                titleMatches(windowTitle(m_display, children[i]), title))
+                found.append({children[i], QRect(attributes.x, attributes.y, attributes.width,
+                                                 attributes.height)});
+        }
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
 int XSession::windowCount(const QString &title)
 {
-    Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    int found = 0;
-    if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(m_display, children[i], &attributes) &&
-            attributes.map_state == IsViewable &&
-            titleMatches(windowTitle(m_display, children[i]), title))
-            ++found;
-    }
-    if (children)
-        XFree(children);
-    return found;
+    return int(mappedWindows(title).size());
 }
 
 QRect XSession::findWindow(const QString &title, unsigned long *id)
 {
-    Window root = DefaultRootWindow(m_display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    QRect found;
-    if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
-        return found;
-    for (unsigned int i = 0; i < count && found.isNull(); ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(m_display, children[i], &attributes) ||
-            attributes.map_state != IsViewable ||
-            !titleMatches(windowTitle(m_display, children[i]), title))
-            continue;
-        found = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
-        if (id)
-            *id = children[i];
+    const QList<QPair<unsigned long, QRect>> found = mappedWindows(title);
+    if (found.isEmpty())
+        return {};
+    if (id)
+        *id = found.first().first;
+    return found.first().second;
+}
+
+void XSession::giveKeyboard(const QString &title)
+{
+    unsigned long id = 0;
+    if (!findWindow(title, &id).isNull()) {
+        XSetInputFocus(m_display, Window(id), RevertToParent, CurrentTime);
+        XSync(m_display, False);
     }
-    if (children)
-        XFree(children);
-    return found;
 }
 
 bool XSession::waitForMainWindow(QPoint *origin, int timeoutMs)
@@ -235,9 +246,9 @@ bool XSession::waitForMainWindow(QPoint *origin, int timeoutMs)
     return shown;
 }
 
-QImage XSession::grab(const QRect &area)
+QImage XSession::grab(const QRect &area, int screen)
 {
-    XImage *image = XGetImage(m_display, DefaultRootWindow(m_display), area.x(), area.y(),
+    XImage *image = XGetImage(m_display, RootWindow(m_display, screen), area.x(), area.y(),
                               unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
     if (!image)
         return {};
@@ -264,15 +275,15 @@ QImage XSession::grab(const QRect &area)
     return result;
 }
 
-QRgb XSession::pixel(QPoint point)
+QRgb XSession::pixel(QPoint point, int screen)
 {
-    const QImage image = grab(QRect(point, QSize(1, 1)));
+    const QImage image = grab(QRect(point, QSize(1, 1)), screen);
     return image.isNull() ? 0 : image.pixel(0, 0);
 }
 
-int XSession::grey(QPoint point)
+int XSession::grey(QPoint point, int screen)
 {
-    const QRgb rgb = pixel(point);
+    const QRgb rgb = pixel(point, screen);
     return qRed(rgb) == qGreen(rgb) && qGreen(rgb) == qBlue(rgb) ? qRed(rgb) : -1;
 }
 

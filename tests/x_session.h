@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -25,6 +27,7 @@ public:
         int depth = 24;
         QSize size{1280, 1024};
         QString scaleFactor; // QT_SCALE_FACTOR for the program; empty: none
+        QSize secondScreen;  // a second X screen (:N.1) of this size; empty: none
     };
 
     // Starts Xvfb with such a screen and, unless told not to, the program with a fresh home
@@ -48,16 +51,19 @@ public:
     // The screen rectangle of the mapped top-level window with this title, if there is one. The
     // experiment window's title matches with whatever progress follows it.
     [[nodiscard]] QRect findWindow(const QString &title, unsigned long *id = nullptr);
-    // How many mapped top-level windows have this title.
+    // How many mapped top-level windows have this title, on every X screen.
     [[nodiscard]] int windowCount(const QString &title);
+    // Gives the keyboard to the window with this title, as a click would with a window manager.
+    void giveKeyboard(const QString &title);
     // The experiment window's title, progress and all; empty when it is not mapped.
     [[nodiscard]] QString mainWindowTitleShown();
     // Whether that window holds the keyboard focus.
     [[nodiscard]] bool hasKeyboard(const QString &title);
 
-    [[nodiscard]] QImage grab(const QRect &area);
-    [[nodiscard]] int grey(QPoint point); // the red channel; -1 when the pixel is not grey
-    [[nodiscard]] QRgb pixel(QPoint point);
+    // From X screen `screen`, 0 or 1.
+    [[nodiscard]] QImage grab(const QRect &area, int screen = 0);
+    [[nodiscard]] int grey(QPoint point, int screen = 0); // -1 when the pixel is not grey
+    [[nodiscard]] QRgb pixel(QPoint point, int screen = 0);
 
     void pressKey(const char *keySymbol, const char *modifierSymbol = nullptr);
     void typeText(const QString &text); // digits, letters and '-' only
@@ -84,6 +90,8 @@ public:
     [[nodiscard]] qint64 nsSinceProgramStart() const { return m_sinceProgramStart.nsecsElapsed(); }
 
 private:
+    [[nodiscard]] QList<QPair<unsigned long, QRect>> mappedWindows(const QString &title);
+
     QString m_error;
     QString m_displayName;
     QString m_scaleFactor;

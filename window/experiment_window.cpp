@@ -3,6 +3,7 @@
 #include "design/series.h"
 #include "experiment/parameters.h"
 #include "experiment/stimulus.h"
+#include "observer_view/observer_view.h"
 #include "platform/error_box.h"
 #include "platform/message_box.h"
 #include "recording/recorder.h"
@@ -65,7 +66,7 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
         new ScreenCheck(this, {ui.testImage, ui.comparisonImage}, ui.comparisonImage, this);
     connect(m_screenCheck, &ScreenCheck::checked, this, [this](ReadBack::Verdict verdict) {
         if (verdict == ReadBack::Verdict::Transformed)
-            tellTheScreenDiffers(
+            tellTheExperimenter(
                 QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
                                "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
                                "掛かっています。このままでは刺激を正確に提示できません。"));
@@ -74,7 +75,11 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
         connect(ui.comparisonField, &SpinEdit::editedByUser, m_recorder,
                 &Recorder::observerChanged);
         connect(m_screenCheck, &ScreenCheck::trialShown, m_recorder, &Recorder::trialShown);
-        connect(m_screenCheck, &ScreenCheck::checked, m_recorder, &Recorder::screenChecked);
+        connect(m_screenCheck, &ScreenCheck::checked, m_recorder,
+                [this](ReadBack::Verdict verdict) {
+                    if (!m_observerView) // the observer's screen is the one that matters
+                        m_recorder->screenChecked(verdict);
+                });
         connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
         showRecordingStatus();
     }
@@ -201,6 +206,8 @@ void ExperimentWindow::startTrial()
     drawSquare(canvas, side, greyColour(square));
 
     drawComparison();
+    if (m_observerCheck && m_observerView)
+        m_observerCheck->afterTrial();
     // Both stimuli are drawn: from here on it is a trial.
     std::optional<DesignTrial> design;
     if (m_series) {
@@ -251,7 +258,38 @@ void ExperimentWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void ExperimentWindow::tellTheScreenDiffers(const QString &message)
+void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey)
+{
+    m_observerView = new ObserverView(ui.testImage, ui.comparisonImage, backgroundGrey,
+                                      ui.comparisonField, this);
+    m_observerView->showOn(screen);
+    // Read back where the observer sees the stimuli; said here, never on the observer's screen.
+    m_observerCheck = new ScreenCheck(m_observerView, {m_observerView}, m_observerView, this);
+    m_observerCheck->afterTrial();
+    connect(m_observerCheck, &ScreenCheck::checked, this, [this](ReadBack::Verdict verdict) {
+        if (m_recorder)
+            m_recorder->screenChecked(verdict);
+        if (verdict == ReadBack::Verdict::Transformed)
+            tellTheExperimenter(QStringLiteral(
+                "観察者の画面に表示された刺激の明るさが、描いた明るさと一致しません。"
+                "その画面が各色 8 ビットで表示していないか、色の補正や拡大が"
+                "掛かっています。このままでは刺激を正確に提示できません。"));
+    });
+    connect(m_observerView, &ObserverView::screenLost, this, [this] {
+        m_observerView->deleteLater();
+        tellTheExperimenter(QStringLiteral("観察者の画面がなくなりました。観察者の表示を閉じ、"
+                                           "この画面で実験を続けます。"));
+    });
+    if (m_recorder)
+        m_recorder->setScreen(screen);
+}
+
+ObserverView *ExperimentWindow::observerView() const
+{
+    return m_observerView;
+}
+
+void ExperimentWindow::tellTheExperimenter(const QString &message)
 {
     // Said below the stimuli, not over them, and without taking the keyboard: the observer's keys
     // still reach the comparison field, and the experimenter closes the message when it has been

@@ -3,10 +3,13 @@
 #include "experiment/presentation_order.h"
 #include "ui_experiment_window.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class ObserverView;
+class QScreen;
 class Recorder;
 class ScreenCheck;
 class Series;
@@ -26,6 +29,9 @@ enum class TrialEnd;
 //                once the trial is on the screen.
 //   a save       saveButton → saveTestStimulus(): testImage's raster to the path in
 //                savePathField as a BMP file, then the keyboard to nextTrialButton.
+//
+// With an observer view on a screen of its own, every drawing of the two images reaches it too,
+// and the observer's ↑/↓ there arrive in comparisonField as if pressed in it.
 //
 // With a Recorder, the end of each trial (the next trial, a switch of the order, closing) writes
 // the trial's row before anything else happens; a key press never touches the disk. With a
@@ -50,6 +56,11 @@ public:
     // The controls, for the handlers and for tests.
     Ui::ExperimentWindow ui;
 
+    // Shows the stimuli alone on the observer's own screen as well; the screen check then reads
+    // that screen back, and the recording describes it.
+    void showObserverView(QScreen *screen, int backgroundGrey);
+    [[nodiscard]] ObserverView *observerView() const;
+
     void startTrial();
     void drawComparison();
     void comparisonChanged();
@@ -68,7 +79,7 @@ private:
     void selectOrder(PresentationOrder order);
     void makeSelectedOrderTheTabStop();
     void showRecordingStatus();
-    void tellTheScreenDiffers(const QString &message);
+    void tellTheExperimenter(const QString &message);
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyFontsAndColours();
 
@@ -76,4 +87,6 @@ private:
     Series *m_series = nullptr;
     QString m_title;
     ScreenCheck *m_screenCheck = nullptr;
+    QPointer<ObserverView> m_observerView;
+    ScreenCheck *m_observerCheck = nullptr;
 };

@@ -1,0 +1,196 @@
+// The observer's own screen, with the built program on an Xvfb of two X screens: the list of
+// screens; the two stimuli alone, pixel-exact and centred on the observer's screen, at its scale;
+// the observer's ↑ stepping the comparison in the window as in its field; a trial started in the
+// window reaching the observer; a screen that does not exist refused.
+
+#include "tests/expected_stimulus.h"
+#include "tests/file_contents.h"
+#include "tests/window_places.h"
+#include "tests/x_session.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+
+using namespace WindowPlaces;
+
+namespace {
+
+const QString viewTitle = QStringLiteral("観察者の画面");
+
+// Where the two stimuli stand on the observer's screen, in its device pixels: side by side, 24
+// stimulus pixels apart, centred; each stimulus pixel `factor` device pixels.
+struct Placement
+{
+    QPoint test, comparison;
+};
+
+Placement placement(QSize screen, int factor)
+{
+    const QSize both((400 + 24 + 400) * factor, 400 * factor);
+    const QPoint corner((screen.width() - both.width()) / 2, (screen.height() - both.height()) / 2);
+    return {corner, corner + QPoint((400 + 24) * factor, 0)};
+}
+
+// A stimulus as drawn, each pixel `factor` × `factor` device pixels.
+QImage scaled(const QImage &stimulus, int factor)
+{
+    return stimulus.scaled(stimulus.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+} // namespace
+
+class TestObserverScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsTheScreens();
+    void aScreenThatDoesNotExistIsRefused();
+    void stimuliAloneAndExact_data();
+    void stimuliAloneAndExact();
+    void observersKeysStepTheComparison();
+
+private:
+    // Starts the program with these arguments on these screens, "%HOME%" standing for its home
+    // folder, and waits for both of its windows.
+    [[nodiscard]] bool start(const XSession::Screen &screens, const QStringList &arguments);
+
+    std::unique_ptr<XSession> m_x;
+    QPoint m_origin;
+};
+
+bool TestObserverScreen::start(const XSession::Screen &screens, const QStringList &arguments)
+{
+    m_x = std::make_unique<XSession>(screens, false);
+    QStringList withHome;
+    for (const QString &argument : arguments)
+        withHome << QString(argument).replace(QStringLiteral("%HOME%"), m_x->homeFolder());
+    m_x->startProgram(withHome);
+    return m_x->ok() && m_x->waitForMainWindow(&m_origin) &&
+           pollUntil([&] { return m_x->windowCount(viewTitle) == 1; });
+}
+
+void TestObserverScreen::listsTheScreens()
+{
+    XSession::Screen screens;
+    screens.secondScreen = QSize(1600, 1200);
+    m_x = std::make_unique<XSession>(screens, false);
+    m_x->startProgram({QStringLiteral("--list-screens")});
+    QCOMPARE(m_x->waitForExit(), 0);
+    QCOMPARE(QString::fromUtf8(m_x->programOutput()),
+             QStringLiteral("0: screen 1280x1024+0+0 倍率 1 色深度 24 ビット 60 Hz\n"
+                            "1: screen 1600x1200+0+0 倍率 1 色深度 24 ビット 60 Hz\n"));
+}
+
+void TestObserverScreen::aScreenThatDoesNotExistIsRefused()
+{
+    XSession::Screen screens;
+    screens.secondScreen = QSize(1600, 1200);
+    m_x = std::make_unique<XSession>(screens, false);
+    m_x->startProgram({QStringLiteral("--observer-screen"), QStringLiteral("2")});
+    QCOMPARE(m_x->waitForExit(), 2);
+    QCOMPARE(m_x->windowId(), 0ul);
+    const QString said = QString::fromUtf8(m_x->programOutput());
+    QVERIFY2(said.startsWith(QStringLiteral("画面 2 はありません。画面は:\n0: screen 1280x1024")),
+             qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("\n1: screen 1600x1200")), qPrintable(said));
+}
+
+void TestObserverScreen::stimuliAloneAndExact_data()
+{
+    QTest::addColumn<QSize>("observerScreen");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("scale 1") << QSize(1600, 1200) << QString() << 1;
+    QTest::newRow("scale 2") << QSize(2560, 1600) << QStringLiteral("2") << 2;
+}
+
+void TestObserverScreen::stimuliAloneAndExact()
+{
+    QFETCH(QSize, observerScreen);
+    QFETCH(QString, scale);
+    QFETCH(int, factor);
+    XSession::Screen screens;
+    screens.size = QSize(2560, 1600);
+    screens.secondScreen = observerScreen;
+    screens.scaleFactor = scale;
+    QVERIFY(start(screens, {QStringLiteral("--observer-screen"), QStringLiteral("1"),
+                            QStringLiteral("--observer-background"), QStringLiteral("90")}));
+    const Placement at = placement(observerScreen, factor);
+    const QPoint comparisonCentre = at.comparison + QPoint(200, 200) * factor;
+    QVERIFY(pollUntil([&] { return m_x->grey(comparisonCentre, 1) == 50; }));
+
+    // The whole screen: the two stimuli exactly, and the background everywhere else.
+    const QImage shown = m_x->grab(QRect(QPoint(), observerScreen), 1);
+    COMPARE_IMAGE(shown.copy(QRect(at.test, QSize(400, 400) * factor)),
+                  scaled(defaultSquare(50, 140), factor));
+    COMPARE_IMAGE(shown.copy(QRect(at.comparison, QSize(400, 400) * factor)),
+                  scaled(defaultSquare(255, 50), factor));
+    const QRect stimuli(at.test, QSize(824, 400) * factor);
+    for (int y = 0; y < shown.height(); y += 7)
+        for (int x = 0; x < shown.width(); x += 7)
+            if (!stimuli.contains(x, y) ||
+                (x >= at.test.x() + 400 * factor && x < at.comparison.x()))
+                QCOMPARE(shown.pixel(x, y), qRgb(90, 90, 90));
+
+    // A trial started in the window reaches the observer: the descending start value.
+    const qreal s = scale.isEmpty() ? 1 : scale.toDouble();
+    m_x->click(m_origin + (QPointF(descendingOrder) * s).toPoint());
+    QVERIFY(pollUntil([&] { return m_x->grey(comparisonCentre, 1) == 245; }));
+    // The screen check read the observer's screen back and found it exact: nothing was said.
+    QThread::msleep(300);
+    QCOMPARE(m_x->windowCount(QStringLiteral("lightness")), 0);
+}
+
+void TestObserverScreen::observersKeysStepTheComparison()
+{
+    XSession::Screen screens;
+    screens.secondScreen = QSize(1600, 1200);
+    QVERIFY(start(screens, {QStringLiteral("--observer-screen"), QStringLiteral("1"),
+                            QStringLiteral("--record"), QStringLiteral("%HOME%/data"),
+                            QStringLiteral("--observer"), QStringLiteral("P01"),
+                            QStringLiteral("--session"), QStringLiteral("S1")}));
+    const QPoint viewSquare = placement(QSize(1600, 1200), 1).comparison + QPoint(200, 200);
+    const QPoint windowSquare = m_origin + comparisonSquareCentre;
+    const auto both = [&](int grey) {
+        return pollUntil(
+            [&] { return m_x->grey(viewSquare, 1) == grey && m_x->grey(windowSquare) == grey; });
+    };
+    QVERIFY(both(50));
+
+    // The observer has the keyboard on the view.
+    m_x->giveKeyboard(viewTitle);
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(viewTitle); }));
+    m_x->pressKey("Up");
+    m_x->pressKey("Up");
+    QVERIFY(both(52));
+    // No other key of the observer's does anything: no trial, no typing.
+    m_x->pressKey("Return");
+    m_x->pressKey("space");
+    m_x->typeText(QStringLiteral("7"));
+    QThread::msleep(300);
+    QCOMPARE(m_x->grey(viewSquare, 1), 52);
+    QCOMPARE(m_x->grey(windowSquare), 52);
+    m_x->pressKey("Down");
+    QVERIFY(both(51));
+    QVERIFY(m_x->hasKeyboard(viewTitle));
+
+    // They went through the comparison field: its change handling, and the recording's counts.
+    m_x->sendSignal(SIGTERM);
+    QCOMPARE(m_x->waitForExit(), 0);
+    const QList<QByteArray> row =
+        readFile(m_x->homeFolder() +
+                 QStringLiteral("/data/sub-P01_ses-S1_task-lightness_run-1_beh.tsv"))
+            .split('\n')
+            .value(1)
+            .split('\t');
+    QCOMPARE(row.value(9), QByteArray("51")); // final_value
+    QCOMPARE(row.value(12), QByteArray("3")); // n_changes
+    QCOMPARE(row.value(13), QByteArray("1")); // n_reversals
+}
+
+QTEST_GUILESS_MAIN(TestObserverScreen)
+#include "tst_observer_screen.moc"

@@ -1,0 +1,113 @@
+// The observer's view within the program (offscreen): it follows every drawing of the window's
+// images, its ↑/↓ step the comparison, a failure they cause is shown over the experimenter's
+// window, and when its screen goes away it closes and the experimenter is told once.
+
+#include "observer_view/observer_view.h"
+#include "platform/error_box.h"
+#include "platform/message_box.h"
+#include "tests/expected_stimulus.h"
+#include "window/experiment_window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+class TestObserverView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void followsTheWindowAndStepsTheComparison();
+    void aFailureIsShownOverTheExperimentersWindow();
+    void whenItsScreenGoesAwayItClosesAndSaysSoOnce();
+
+private:
+    std::unique_ptr<ExperimentWindow> m_window;
+    ObserverView *m_view = nullptr;
+};
+
+void TestObserverView::init()
+{
+    m_window = std::make_unique<ExperimentWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showObserverView(QGuiApplication::primaryScreen(), 100);
+    m_view = m_window->observerView();
+    QVERIFY(m_view);
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+}
+
+void TestObserverView::cleanup()
+{
+    m_window.reset();
+    ErrorBox::setPresenterForTesting({});
+}
+
+void TestObserverView::followsTheWindowAndStepsTheComparison()
+{
+    QVERIFY(m_view->isFullScreen());
+    QCOMPARE(m_view->cursor().shape(), Qt::BlankCursor);
+    QTest::keyClick(m_view, Qt::Key_Up);
+    QTest::keyClick(m_view, Qt::Key_Up);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("52"));
+    QTest::keyClick(m_view, Qt::Key_Return); // no trial
+    QTest::keyClick(m_view, Qt::Key_7);      // no typing
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("52"));
+
+    // What the view paints is what the window's images hold (on a view as large as a screen of
+    // 1280 x 1024: the offscreen screen is smaller than the two stimuli).
+    m_view->showNormal();
+    m_view->setGeometry(0, 0, 1280, 1024);
+    const QImage painted = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = m_view->stimulusArea();
+    QCOMPARE(area, QRect(228, 312, 824, 400));
+    COMPARE_IMAGE(painted.copy(QRect(area.topLeft(), QSize(400, 400))), defaultSquare(50, 140));
+    COMPARE_IMAGE(painted.copy(QRect(area.topLeft() + QPoint(424, 0), QSize(400, 400))),
+                  defaultSquare(255, 52));
+    QCOMPARE(painted.pixel(area.left() + 410, area.top() + 10), qRgb(100, 100, 100));
+}
+
+void TestObserverView::aFailureIsShownOverTheExperimentersWindow()
+{
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("a"));
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view));
+    QWidget *over = nullptr;
+    QString said;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *box = qobject_cast<MessageBox *>(QApplication::activeModalWidget())) {
+            over = box->parentWidget();
+            said = box->text();
+            box->accept();
+        }
+    });
+    QTest::keyClick(m_view, Qt::Key_Up);
+    QCOMPARE(said, QStringLiteral("'a' は整数ではありません."));
+    QCOMPARE(over, static_cast<QWidget *>(m_window.get()));
+}
+
+void TestObserverView::whenItsScreenGoesAwayItClosesAndSaysSoOnce()
+{
+    emit qApp->screenRemoved(QGuiApplication::primaryScreen());
+    QTRY_VERIFY(!m_window->observerView());
+    QList<MessageBox *> boxes = m_window->findChildren<MessageBox *>();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first()->isVisible());
+    QVERIFY2(boxes.first()->text().startsWith(QStringLiteral("観察者の画面がなくなりました")),
+             qPrintable(boxes.first()->text()));
+    // The session goes on in the window.
+    QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Up);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("51"));
+    QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
+    QCOMPARE(m_window->findChildren<MessageBox *>().size(), 1);
+}
+
+QTEST_MAIN(TestObserverView)
+#include "tst_observer_view.moc"
