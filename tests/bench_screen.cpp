@@ -70,11 +70,12 @@ void tap(Display *display, KeyCode key)
 }
 
 // A tight poll: every XGetImage round trip is part of what is measured, nothing else is.
-bool waitForGrey(XSession &session, int grey, int timeoutMs = 5000)
+bool waitForGrey(XSession &session, int grey, QPoint where = comparisonCentre, int screen = 0,
+                 int timeoutMs = 5000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (session.grey(comparisonCentre) != grey)
+    while (session.grey(where, screen) != grey)
         if (clock.elapsed() > timeoutMs)
             return false;
     return true;
@@ -118,24 +119,40 @@ void measureStartUp(int runs)
     print("peak resident set after start-up", spread(memory), "MiB", memory.size());
 }
 
-void measureKeyToPixel(int presses, bool recorded)
+enum class Setup { Plain, Recording, ObserverView };
+
+// The observer's view on a second screen of 1600 x 1200: where its comparison square's centre is.
+constexpr QSize observerScreen(1600, 1200);
+constexpr QPoint observerComparisonCentre((1600 - 824) / 2 + 424 + 200, (1200 - 400) / 2 + 200);
+
+void measureKeyToPixel(int presses, Setup setup)
 {
-    XSession session(XSession::Screen(), false);
-    if (!startSession(session, recorded ? recording(session) : QStringList()))
+    XSession::Screen screens;
+    if (setup == Setup::ObserverView)
+        screens.secondScreen = observerScreen;
+    XSession session(screens, false);
+    const QStringList arguments =
+        setup == Setup::Recording ? recording(session)
+        : setup == Setup::ObserverView
+            ? QStringList{QStringLiteral("--observer-screen"), QStringLiteral("1")}
+            : QStringList();
+    if (!startSession(session, arguments))
         return;
     Display *display = session.display();
     const KeyCode up = keycode(display, "Up"), down = keycode(display, "Down");
-    std::vector<double> us;
+    std::vector<double> us, observerUs;
     int value = 50;
     QElapsedTimer clock;
-    // The floor under every figure below: one pixel read back from the server.
-    std::vector<double> readUs;
-    for (int i = 0; i < 200; ++i) {
-        clock.start();
-        (void)session.grey(comparisonCentre);
-        readUs.push_back(double(clock.nsecsElapsed()) / 1e3);
+    if (setup == Setup::Plain) {
+        // The floor under every figure below: one pixel read back from the server.
+        std::vector<double> readUs;
+        for (int i = 0; i < 200; ++i) {
+            clock.start();
+            (void)session.grey(comparisonCentre);
+            readUs.push_back(double(clock.nsecsElapsed()) / 1e3);
+        }
+        print("one pixel read back (XGetImage round trip)", spread(readUs), "us", readUs.size());
     }
-    print("one pixel read back (XGetImage round trip)", spread(readUs), "us", readUs.size());
     for (int i = 0; i < presses; ++i) {
         const bool goUp = (i / 100) % 2 == 0; // climb 100, then come back down
         value += goUp ? 1 : -1;
@@ -147,13 +164,26 @@ void measureKeyToPixel(int presses, bool recorded)
             return;
         }
         us.push_back(double(clock.nsecsElapsed()) / 1e3);
+        if (setup == Setup::ObserverView) {
+            if (!waitForGrey(session, value, observerComparisonCentre, 1)) {
+                out << "press " << i << " never reached the observer's screen\n";
+                return;
+            }
+            observerUs.push_back(double(clock.nsecsElapsed()) / 1e3);
+        }
         XTestFakeKeyEvent(display, goUp ? up : down, False, CurrentTime);
         XSync(display, False);
     }
-    print(recorded ? "key press to changed pixel, recording" : "key press to changed pixel",
-          spread(us), "us", us.size());
+    const char *what = setup == Setup::Recording ? "key press to changed pixel, recording"
+                       : setup == Setup::ObserverView
+                           ? "key press to changed pixel in the window, observer's view shown"
+                           : "key press to changed pixel";
+    print(what, spread(us), "us", us.size());
     out << "  the slowest was press " << std::max_element(us.begin(), us.end()) - us.begin()
         << " (0 is the first)\n";
+    if (setup == Setup::ObserverView)
+        print("key press to changed pixel on the observer's screen", spread(observerUs), "us",
+              observerUs.size());
 }
 
 void measureHeldKey(int events)
@@ -258,8 +288,9 @@ int main(int argc, char *argv[])
     out.setRealNumberNotation(QTextStream::FixedNotation);
     out.setRealNumberPrecision(2);
     measureStartUp(quick ? 5 : 20);
-    measureKeyToPixel(quick ? 100 : 500, false);
-    measureKeyToPixel(quick ? 100 : 500, true);
+    measureKeyToPixel(quick ? 100 : 500, Setup::Plain);
+    measureKeyToPixel(quick ? 100 : 500, Setup::Recording);
+    measureKeyToPixel(quick ? 100 : 500, Setup::ObserverView);
     measureHeldKey(2000);
     measureMemoryOverSteps(10000);
     return 0;
