@@ -158,11 +158,12 @@ int main(int argc, char *argv[])
 
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
     ExperimentWindow window(recorder.get(), series.get());
-    if (observerScreen)
-        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey);
     if (recorder)
         recorder->setScreen(window.screen());
     window.show();
+    // After the window: on the experimenter's own screen (a demonstration) the view covers it.
+    if (observerScreen)
+        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey);
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.
     window.activateWindow();

@@ -28,6 +28,8 @@ ObserverView::ObserverView(const ImageControl *test, const ImageControl *compari
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // The keyboard stays where it was: it comes here when the observer's screen is clicked.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     for (const ImageControl *image : {test, comparison}) {
         connect(image, &ImageControl::rasterChanged, this, [this, image](const QRect &area) {
             update(logicalArea(shown(image).deviceArea(area), devicePixelRatioF()));
@@ -47,7 +49,9 @@ void ObserverView::showOn(QScreen *screen)
     m_screen = screen;
     setScreen(screen);
     setGeometry(screen->geometry());
-    showFullScreen();
+    // Not showFullScreen(), which would take the keyboard from the experimenter's window.
+    setWindowState(Qt::WindowFullScreen);
+    show();
 }
 
 ShownRaster ObserverView::shown(const ImageControl *image) const

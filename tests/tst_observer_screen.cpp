@@ -52,6 +52,7 @@ private slots:
     void stimuliAloneAndExact_data();
     void stimuliAloneAndExact();
     void observersKeysStepTheComparison();
+    void screenCheckOfTheObserversScreenIsToldToTheExperimenter();
 
 private:
     // Starts the program with these arguments on these screens, "%HOME%" standing for its home
@@ -190,6 +191,25 @@ void TestObserverScreen::observersKeysStepTheComparison()
     QCOMPARE(row.value(9), QByteArray("51")); // final_value
     QCOMPARE(row.value(12), QByteArray("3")); // n_changes
     QCOMPARE(row.value(13), QByteArray("1")); // n_reversals
+}
+
+void TestObserverScreen::screenCheckOfTheObserversScreenIsToldToTheExperimenter()
+{
+    // The experimenter's screen is exact; the observer's shows 16 bits a pixel.
+    XSession::Screen screens;
+    screens.secondScreen = QSize(1600, 1200);
+    screens.secondDepth = 16;
+    QVERIFY(start(screens, {QStringLiteral("--observer-screen"), QStringLiteral("1")}));
+    const QString boxTitle = QStringLiteral("lightness");
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    QCOMPARE(m_x->windowCount(boxTitle, 0), 1); // in the experimenter's window
+    QCOMPARE(m_x->windowCount(boxTitle, 1), 0); // never on the observer's screen
+    QVERIFY(m_x->hasKeyboard(QStringLiteral("明るさの対比実験（調整法）")));
+    // Said once: another trial says nothing more.
+    m_x->click(m_origin + descendingOrder);
+    QVERIFY(pollUntil([&] { return m_x->grey(m_origin + comparisonSquareCentre) == 245; }));
+    QThread::msleep(300);
+    QCOMPARE(m_x->windowCount(boxTitle), 1);
 }
 
 QTEST_GUILESS_MAIN(TestObserverScreen)

@@ -91,7 +91,7 @@ XSession::XSession(const Screen &screen, bool startProgramNow)
                   << QStringLiteral("%1x%2x%3")
                          .arg(sizes[i].width())
                          .arg(sizes[i].height())
-                         .arg(screen.depth);
+                         .arg(i == 1 && screen.secondDepth ? screen.secondDepth : screen.depth);
     arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
     m_server.start(QStringLiteral("Xvfb"), arguments);
     QByteArray number;
@@ -186,11 +186,13 @@ unsigned long XSession::windowId()
     return id;
 }
 
-QList<QPair<unsigned long, QRect>> XSession::mappedWindows(const QString &title)
+QList<QPair<unsigned long, QRect>> XSession::mappedWindows(const QString &title, int onlyScreen)
 {
     QList<QPair<unsigned long, QRect>> found;
-    // The top-level windows of every X screen.
+    // The top-level windows of every X screen, or of the one asked for.
     for (int screen = 0; screen < ScreenCount(m_display); ++screen) {
+        if (onlyScreen >= 0 && screen != onlyScreen)
+            continue;
         Window root = RootWindow(m_display, screen), parent = 0, *children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(m_display, root, &root, &parent, &children, &count))
@@ -209,9 +211,9 @@ QList<QPair<unsigned long, QRect>> XSession::mappedWindows(const QString &title)
     return found;
 }
 
-int XSession::windowCount(const QString &title)
+int XSession::windowCount(const QString &title, int screen)
 {
-    return int(mappedWindows(title).size());
+    return int(mappedWindows(title, screen).size());
 }
 
 QRect XSession::findWindow(const QString &title, unsigned long *id)

@@ -28,6 +28,7 @@ public:
         QSize size{1280, 1024};
         QString scaleFactor; // QT_SCALE_FACTOR for the program; empty: none
         QSize secondScreen;  // a second X screen (:N.1) of this size; empty: none
+        int secondDepth = 0; // its depth; 0: the first screen's
     };
 
     // Starts Xvfb with such a screen and, unless told not to, the program with a fresh home
@@ -51,8 +52,8 @@ public:
     // The screen rectangle of the mapped top-level window with this title, if there is one. The
     // experiment window's title matches with whatever progress follows it.
     [[nodiscard]] QRect findWindow(const QString &title, unsigned long *id = nullptr);
-    // How many mapped top-level windows have this title, on every X screen.
-    [[nodiscard]] int windowCount(const QString &title);
+    // How many mapped top-level windows have this title, on X screen `screen` (-1: on every one).
+    [[nodiscard]] int windowCount(const QString &title, int screen = -1);
     // Gives the keyboard to the window with this title, as a click would with a window manager.
     void giveKeyboard(const QString &title);
     // The experiment window's title, progress and all; empty when it is not mapped.
@@ -90,7 +91,8 @@ public:
     [[nodiscard]] qint64 nsSinceProgramStart() const { return m_sinceProgramStart.nsecsElapsed(); }
 
 private:
-    [[nodiscard]] QList<QPair<unsigned long, QRect>> mappedWindows(const QString &title);
+    [[nodiscard]] QList<QPair<unsigned long, QRect>> mappedWindows(const QString &title,
+                                                                   int onlyScreen = -1);
 
     QString m_error;
     QString m_displayName;
