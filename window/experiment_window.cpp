@@ -71,18 +71,8 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
                                "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
                                "掛かっています。このままでは刺激を正確に提示できません。"));
     });
-    if (m_recorder) {
-        connect(ui.comparisonField, &SpinEdit::editedByUser, m_recorder,
-                &Recorder::observerChanged);
-        connect(m_screenCheck, &ScreenCheck::trialShown, m_recorder, &Recorder::trialShown);
-        connect(m_screenCheck, &ScreenCheck::checked, m_recorder,
-                [this](ReadBack::Verdict verdict) {
-                    if (!m_observerView) // the observer's screen is the one that matters
-                        m_recorder->screenChecked(verdict);
-                });
-        connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
-        showRecordingStatus();
-    }
+    if (m_recorder)
+        connectRecorder();
 
     // The first trial, so that both stimuli are drawn before the window is first shown.
     m_title = windowTitle();
@@ -95,6 +85,18 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
         }
         startTrial();
     });
+}
+
+void ExperimentWindow::connectRecorder()
+{
+    connect(ui.comparisonField, &SpinEdit::editedByUser, m_recorder, &Recorder::observerChanged);
+    connect(m_screenCheck, &ScreenCheck::trialShown, m_recorder, &Recorder::trialShown);
+    connect(m_screenCheck, &ScreenCheck::checked, m_recorder, [this](ReadBack::Verdict verdict) {
+        if (!m_observerView) // with one, the observer's screen is the one that matters
+            m_recorder->screenChecked(verdict);
+    });
+    connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
+    showRecordingStatus();
 }
 
 void ExperimentWindow::nextTrial()

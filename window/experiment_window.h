@@ -71,6 +71,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void connectRecorder();
     void nextTrial();
     void restartAfterOrderChange();
     void fillFieldsFromDesign();
