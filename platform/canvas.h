@@ -24,9 +24,6 @@ public:
     void fillRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                   QRgb colour);
 
-    [[nodiscard]] int width() const { return m_raster.width(); }
-    [[nodiscard]] int height() const { return m_raster.height(); }
-
 private:
     void fillArea(const QRect &area, QRgb colour);
 

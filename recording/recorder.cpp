@@ -207,7 +207,6 @@ void Recorder::continueRun(const RecordedRun &run)
     m_summaryPath = run.resultsPath.chopped(int(QStringLiteral("_beh.tsv").size())) +
                     QStringLiteral("_summary.tsv");
     m_rows = run.rows;
-    m_recorded = int(run.rows.size());
     m_trials = run.rows.isEmpty() ? 0 : run.rows.last().trial;
     m_started = QDateTime::fromString(run.sidecar.value(QStringLiteral("StartTime")).toString(),
                                       Qt::ISODateWithMs);
@@ -278,6 +277,15 @@ void Recorder::observerChanged()
     m_valueBeforeChange = m_comparisonValue;
 }
 
+QByteArray Recorder::closeRunningTrial(TrialEnd end)
+{
+    m_trial->endedBy = end;
+    m_trial->duration = secondsSinceStart();
+    m_rows << *m_trial;
+    m_trial.reset();
+    return tsvLine(m_rows.last());
+}
+
 double Recorder::secondsSinceStart() const
 {
     return double(m_sinceTrialStart.nsecsElapsed()) / 1e9;
@@ -287,14 +295,7 @@ void Recorder::endTrial(TrialEnd end)
 {
     if (!m_trial || m_finished)
         return;
-    m_trial->endedBy = end;
-    m_trial->duration = secondsSinceStart();
-    const QByteArray line = tsvLine(*m_trial);
-    m_rows << *m_trial;
-    m_trial.reset();
-    const qsizetype lines = m_results->waitingLines() + 1;
-    if (m_results->append(line)) {
-        m_recorded += int(lines);
+    if (m_results->append(closeRunningTrial(end))) {
         try {
             writeSummary();
         } catch (const Failure &failure) {
@@ -313,21 +314,12 @@ void Recorder::finish(TrialEnd end)
     if (m_finished)
         return;
     const bool inABox = end != TrialEnd::Signal;
-    QByteArray last;
-    if (m_trial) {
-        m_trial->endedBy = end;
-        m_trial->duration = secondsSinceStart();
-        last = tsvLine(*m_trial);
-        m_rows << *m_trial;
-        m_trial.reset();
-    }
+    const QByteArray last = m_trial ? closeRunningTrial(end) : QByteArray();
     m_finished = true;
 
     // The waiting rows, tried once more with the last one.
-    const qsizetype lines = m_results->waitingLines() + (last.isEmpty() ? 0 : 1);
-    if (lines > 0 && m_results->append(last)) {
-        m_recorded += int(lines);
-    } else if (lines > 0) {
+    if ((!last.isEmpty() || m_results->hasWaitingLines()) && !m_results->append(last)) {
+        const qsizetype lines = m_results->waitingLines();
         const QString home = QDir::home().absoluteFilePath(QFileInfo(m_results->path()).fileName());
         QString rescue = home;
         for (int copy = 2; QFileInfo::exists(rescue); ++copy)

@@ -100,7 +100,8 @@ public:
     [[nodiscard]] QString sidecarPath() const { return m_sidecarPath; }
     [[nodiscard]] QString summaryPath() const { return m_summaryPath; }
     [[nodiscard]] int run() const { return m_run; }
-    [[nodiscard]] int recordedTrials() const { return m_recorded; }
+    // Rows on the disk: every row ended, but those still waiting.
+    [[nodiscard]] int recordedTrials() const { return int(m_rows.size() - waitingTrials()); }
     [[nodiscard]] qsizetype waitingTrials() const { return m_results->waitingLines(); }
 
 signals:
@@ -112,6 +113,8 @@ private:
     [[nodiscard]] QJsonObject sidecar() const;
     void writeSidecar();
     void writeSummary();
+    // Ends the running trial: its row joins the others, and its line for the file is returned.
+    [[nodiscard]] QByteArray closeRunningTrial(TrialEnd end);
     [[nodiscard]] double secondsSinceStart() const;
 
     RecordingSettings m_settings;
@@ -124,7 +127,7 @@ private:
     QJsonArray m_resumed; // when an interrupted run was continued
     QJsonObject m_screen;
     QString m_screenCheck = QStringLiteral("not yet known");
-    QList<TrialRow> m_rows; // every row ended, for the summary
+    QList<TrialRow> m_rows; // every row ended, written or waiting, for the summary
 
     // The running trial, if one is running.
     std::optional<TrialRow> m_trial;
@@ -137,7 +140,6 @@ private:
     int m_comparisonSide = 0;
     int m_comparisonValue = 0;
 
-    int m_trials = 0;   // the last trial's number
-    int m_recorded = 0; // rows on the disk
+    int m_trials = 0; // the last trial's number
     bool m_finished = false;
 };

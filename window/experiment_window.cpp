@@ -24,16 +24,6 @@
 #include <initializer_list>
 #include <limits>
 
-namespace {
-
-// Binds a control's event to a handler through the error box, for any signal's arguments.
-template <typename Handler> auto reported(ExperimentWindow *window, Handler handler)
-{
-    return [window, handler](auto &&...) { reportFailures([&] { (window->*handler)(); }); };
-}
-
-} // namespace
-
 ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *parent)
     : QWidget(parent), m_recorder(recorder), m_series(series)
 {
@@ -50,7 +40,7 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     connect(ui.closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(ui.nextTrialButton, &QPushButton::clicked, this, &ExperimentWindow::nextTrial);
     connect(ui.saveButton, &QPushButton::clicked, this,
-            reported(this, &ExperimentWindow::saveTestStimulus));
+            [this] { reportFailures([this] { saveTestStimulus(); }); });
     // An option is toggled on only when the selection moves to it from the other one.
     for (QRadioButton *order : {ui.ascendingOrder, ui.descendingOrder}) {
         connect(order, &QRadioButton::toggled, this, [this](bool checked) {
@@ -208,7 +198,7 @@ void ExperimentWindow::startTrial()
     drawSquare(canvas, side, greyColour(square));
 
     drawComparison();
-    if (m_observerCheck && m_observerView)
+    if (m_observerCheck)
         m_observerCheck->afterTrial();
     // Both stimuli are drawn: from here on it is a trial.
     std::optional<DesignTrial> design;
@@ -266,7 +256,9 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey)
                                       ui.comparisonField, this);
     m_observerView->showOn(screen);
     // Read back where the observer sees the stimuli; said here, never on the observer's screen.
-    m_observerCheck = new ScreenCheck(m_observerView, {m_observerView}, m_observerView, this);
+    // It goes with the view.
+    m_observerCheck =
+        new ScreenCheck(m_observerView, {m_observerView}, m_observerView, m_observerView);
     m_observerCheck->afterTrial();
     connect(m_observerCheck, &ScreenCheck::checked, this, [this](ReadBack::Verdict verdict) {
         if (m_recorder)

@@ -89,5 +89,5 @@ private:
     QString m_title;
     ScreenCheck *m_screenCheck = nullptr;
     QPointer<ObserverView> m_observerView;
-    ScreenCheck *m_observerCheck = nullptr;
+    QPointer<ScreenCheck> m_observerCheck;
 };
