@@ -2,6 +2,7 @@
 
 #include "platform/error_box.h"
 #include "platform/failure.h"
+#include "platform/whole_file.h"
 #include "recording/summary.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <cstdio>
@@ -50,15 +50,6 @@ void tell(const QString &message, bool inABox)
         ErrorBox::show(message);
     else
         std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-// Written whole beside the old one and renamed over it: never half written.
-void replaceFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Failure(
-            QStringLiteral("ファイル %1 を書き込めません: %2").arg(path, file.errorString()));
 }
 
 QJsonObject dictionary(const QList<ResultColumn> &columns)
@@ -296,11 +287,7 @@ void Recorder::endTrial(TrialEnd end)
     if (!m_trial || m_finished)
         return;
     if (m_results->append(closeRunningTrial(end))) {
-        try {
-            writeSummary();
-        } catch (const Failure &failure) {
-            ErrorBox::show(failure.message());
-        }
+        bringDerivedFilesUpToDate(false, true);
     } else {
         ErrorBox::show(QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と"
                                       "一緒にもう一度書き込みます")
@@ -341,13 +328,25 @@ void Recorder::finish(TrialEnd end)
                  inABox);
         }
     }
-    try {
-        writeSidecar();
-        writeSummary();
-    } catch (const Failure &failure) {
-        tell(failure.message(), inABox);
-    }
+    bringDerivedFilesUpToDate(true, inABox);
     emit statusChanged();
+}
+
+void Recorder::bringDerivedFilesUpToDate(bool withSidecar, bool inABox)
+{
+    try {
+        if (withSidecar)
+            writeSidecar();
+        writeSummary();
+        m_derivedFailureSaid = false;
+    } catch (const Failure &failure) {
+        // The rows are what matters, and they are safe: said once, not after every trial.
+        if (!m_derivedFailureSaid)
+            tell(failure.message() +
+                     QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
+                 inABox);
+        m_derivedFailureSaid = true;
+    }
 }
 
 void Recorder::screenChecked(ReadBack::Verdict verdict)
@@ -398,14 +397,15 @@ QJsonObject Recorder::sidecar() const
 
 void Recorder::writeSidecar()
 {
-    replaceFile(m_sidecarPath, QJsonDocument(sidecar()).toJson(QJsonDocument::Indented));
+    replaceWholeFile(m_sidecarPath, QJsonDocument(sidecar()).toJson(QJsonDocument::Indented));
 }
 
 void Recorder::writeSummary()
 {
-    replaceFile(m_summaryPath, summaryTsv(m_rows));
+    replaceWholeFile(m_summaryPath, summaryTsv(m_rows));
     const QString dictionaryPath = m_summaryPath.chopped(4) + QStringLiteral(".json");
     if (!QFileInfo::exists(dictionaryPath))
-        replaceFile(dictionaryPath,
-                    QJsonDocument(dictionary(summaryColumns())).toJson(QJsonDocument::Indented));
+        replaceWholeFile(
+            dictionaryPath,
+            QJsonDocument(dictionary(summaryColumns())).toJson(QJsonDocument::Indented));
 }

@@ -113,6 +113,8 @@ private:
     [[nodiscard]] QJsonObject sidecar() const;
     void writeSidecar();
     void writeSummary();
+    // The sidecar (when asked) and the summary, which the rows make; a failure is said once.
+    void bringDerivedFilesUpToDate(bool withSidecar, bool inABox);
     // Ends the running trial: its row joins the others, and its line for the file is returned.
     [[nodiscard]] QByteArray closeRunningTrial(TrialEnd end);
     [[nodiscard]] double secondsSinceStart() const;
@@ -142,4 +144,5 @@ private:
 
     int m_trials = 0; // the last trial's number
     bool m_finished = false;
+    bool m_derivedFailureSaid = false;
 };

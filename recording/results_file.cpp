@@ -1,39 +1,9 @@
 #include "recording/results_file.h"
 
+#include "platform/disk.h"
 #include "platform/failure.h"
 
 #include <QFileInfo>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-bool syncToDisk(QFileDevice &file)
-{
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fdatasync(file.handle()) == 0;
-#endif
-}
-
-void syncFolder(const QString &folder)
-{
-#ifndef Q_OS_WIN
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        (void)::fsync(descriptor);
-        ::close(descriptor);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
 
 ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
     : m_path(path), m_file(std::make_unique<QFile>(path))

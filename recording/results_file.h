@@ -40,8 +40,3 @@ private:
     QByteArray m_waiting;
     QString m_error;
 };
-
-// Flushes a file's data to the disk; false if the system refused.
-[[nodiscard]] bool syncToDisk(QFileDevice &file);
-// Makes a new entry in a folder last on the disk, where the system allows it.
-void syncFolder(const QString &folder);

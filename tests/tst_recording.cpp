@@ -114,7 +114,7 @@ private:
     [[nodiscard]] int trialsUntilAWriteFails()
     {
         int trials = 0;
-        while (m_errors.isEmpty() && trials < 200) {
+        while (m_recorder->waitingTrials() == 0 && trials < 200) {
             key(Qt::Key_Up);
             nextTrial();
             ++trials;
@@ -391,24 +391,26 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     QVERIFY(fill(tiny));
 
     const int trials = trialsUntilAWriteFails();
-    QCOMPARE(m_errors.size(), 1);
+    // The summary could not be written from the first trial on: said once. Then the row.
+    QCOMPARE(m_errors.size(), 2);
+    QVERIFY2(m_errors[0].contains(m_recorder->summaryPath()), qPrintable(m_errors[0]));
     const int written = trials - 1;
-    QVERIFY2(m_errors[0].contains(m_recorder->resultsPath()), qPrintable(m_errors[0]));
-    QVERIFY2(m_errors[0].contains(QStringLiteral("No space left on device")),
-             qPrintable(m_errors[0]));
+    QVERIFY2(m_errors[1].contains(m_recorder->resultsPath()), qPrintable(m_errors[1]));
+    QVERIFY2(m_errors[1].contains(QStringLiteral("No space left on device")),
+             qPrintable(m_errors[1]));
     QCOMPARE(m_window->ui.recordingStatus->text(),
              QStringLiteral("記録中: %1 試行（1 試行が書き込み待ち）").arg(written));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
     key(Qt::Key_Down);
     nextTrial(); // the next one cannot be written either
-    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_errors.size(), 3);
     QCOMPARE(rows().size(), written);
 
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     key(Qt::Key_Up);
     nextTrial(); // written, with the two waiting before it
-    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_errors.size(), 3);
     QCOMPARE(m_window->ui.recordingStatus->text(),
              QStringLiteral("記録中: %1 試行").arg(written + 3));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
@@ -446,18 +448,18 @@ void TestRecording::rowsStillWaitingAtCloseGoHome()
     start(QDir(tiny).filePath(homeWritable ? QStringLiteral("home") : QStringLiteral("lost")));
     QVERIFY(fill(tiny));
     const int trials = trialsUntilAWriteFails();
-    QCOMPARE(m_errors.size(), 1); // the last trial waits
+    QCOMPARE(m_errors.size(), 2); // the summary, said once; the last trial waits
     key(Qt::Key_Up);
     m_window->close(); // it and the running one: tried once more, then elsewhere
 
-    // The rows; and the sidecar, where the disk had no room left to bring it up to date.
-    QVERIFY(m_errors.size() == 2 || m_errors.size() == 3);
+    // The rows; the sidecar that could not be brought up to date is not said again.
+    QCOMPARE(m_errors.size(), 3);
     const QString name = QStringLiteral("sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
     const QString home = QDir(qEnvironmentVariable("HOME")).filePath(name);
-    QVERIFY2(m_errors[1].contains(QStringLiteral("2 試行")), qPrintable(m_errors[1]));
-    QVERIFY2(m_errors[1].contains(home), qPrintable(m_errors[1]));
+    QVERIFY2(m_errors[2].contains(QStringLiteral("2 試行")), qPrintable(m_errors[2]));
+    QVERIFY2(m_errors[2].contains(home), qPrintable(m_errors[2]));
     if (homeWritable) {
-        QVERIFY2(m_errors[1].contains(QStringLiteral("に書き込みました")), qPrintable(m_errors[1]));
+        QVERIFY2(m_errors[2].contains(QStringLiteral("に書き込みました")), qPrintable(m_errors[2]));
         QString error;
         const QList<Row> rescued = readWithPython(home, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -465,10 +467,8 @@ void TestRecording::rowsStillWaitingAtCloseGoHome()
         QCOMPARE(rescued[0].value(QStringLiteral("trial")), QString::number(trials));
         QCOMPARE(rescued[1].value(QStringLiteral("ended_by")), QStringLiteral("close"));
     } else {
-        QVERIFY2(m_errors[1].contains(QStringLiteral("失われました")), qPrintable(m_errors[1]));
+        QVERIFY2(m_errors[2].contains(QStringLiteral("失われました")), qPrintable(m_errors[2]));
     }
-    if (m_errors.size() == 3)
-        QVERIFY2(m_errors[2].contains(m_recorder->sidecarPath()), qPrintable(m_errors[2]));
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     QCOMPARE(rows().size(), trials - 1); // what was written, and nothing half written
 }

@@ -1,0 +1,115 @@
+#include "platform/disk.h"
+
+#include <QFile>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#ifdef Q_OS_WIN
+
+bool syncToDisk(QFileDevice &file)
+{
+    return file.flush() && _commit(file.handle()) == 0;
+}
+
+void syncFolder(const QString &) {}
+
+// Windows keeps no room for a file's future bytes: the write finds out for itself.
+bool reserveSpace(QFileDevice &, qint64, qint64, QString *)
+{
+    return true;
+}
+
+std::optional<FileIdentity> identityOf(QFileDevice &file)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    const auto handle = HANDLE(_get_osfhandle(file.handle()));
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+std::optional<FileIdentity> identityAt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return identityOf(file);
+}
+
+bool lockExclusively(QFileDevice &file)
+{
+    const auto handle = HANDLE(_get_osfhandle(file.handle()));
+    OVERLAPPED whole = {};
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                      MAXDWORD, &whole);
+}
+
+#else
+
+bool syncToDisk(QFileDevice &file)
+{
+    return file.flush() && ::fdatasync(file.handle()) == 0;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        (void)::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+bool reserveSpace(QFileDevice &file, qint64 offset, qint64 length, QString *error)
+{
+    if (length <= 0)
+        return true;
+#ifdef Q_OS_LINUX
+    // Room only: the file keeps its size, so a program killed before the write leaves nothing.
+    if (::fallocate(file.handle(), FALLOC_FL_KEEP_SIZE, offset, length) == 0)
+        return true;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(offset);
+    Q_UNUSED(error);
+#endif
+    return true; // the filesystem cannot reserve: the write finds out for itself
+}
+
+std::optional<FileIdentity> identityOf(QFileDevice &file)
+{
+    struct stat status = {};
+    if (::fstat(file.handle(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+std::optional<FileIdentity> identityAt(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+bool lockExclusively(QFileDevice &file)
+{
+    return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+}
+
+#endif

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces the file at `path` by `bytes`, or makes it: the new file is written beside the old one,
+// its room reserved, flushed to the disk and only then renamed over the old one. A link at the
+// path is replaced, never followed. Throws a Failure naming the file and the system's reason when
+// any step fails; the old file then stays as it was and nothing is left beside it.
+void replaceWholeFile(const QString &path, const QByteArray &bytes);
