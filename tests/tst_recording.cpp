@@ -422,7 +422,6 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     QCOMPARE(rows().size(), written);
     QCOMPARE(readWithPython(kept, &error).size(), 2);
 
-
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     key(Qt::Key_Up);
     nextTrial(); // written, with the two waiting before it
