@@ -132,6 +132,7 @@ void Recorder::continueRun(const RecordedRun &run)
     m_resumed = run.sidecar.value(QStringLiteral("Resumed")).toArray();
     m_resumed.append(isoTime(QDateTime::currentDateTime()));
     m_fields = run.sidecar.value(QStringLiteral("Fields")).toObject();
+    m_resumedFields = run.fieldsAfterLastTrial;
     writeSidecar();
     writeSummary();
 }

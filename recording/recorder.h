@@ -70,6 +70,13 @@ public:
     // Rows on the disk: every row ended, but those still waiting.
     [[nodiscard]] int recordedTrials() const { return int(m_rows.size() - waitingTrials()); }
     [[nodiscard]] qsizetype waitingTrials() const { return m_results->waitingLines(); }
+    // A resumed run: the experimenter's fields as its last recorded trial left them, where the
+    // files kept them, and how that trial ended.
+    [[nodiscard]] const std::optional<FieldTexts> &resumedFields() const { return m_resumedFields; }
+    [[nodiscard]] std::optional<TrialEnd> lastTrialEnd() const
+    {
+        return m_rows.isEmpty() ? std::nullopt : std::optional(m_rows.last().endedBy);
+    }
     // Rows that could be written neither to the results file nor to the home folder.
     [[nodiscard]] bool rowsLost() const { return m_rowsLost; }
 
@@ -106,6 +113,7 @@ private:
     QDateTime m_started;
     QJsonArray m_resumed; // when an interrupted run was continued
     QJsonObject m_fields; // the experimenter's fields after the last trial
+    std::optional<FieldTexts> m_resumedFields;
     std::function<FieldTexts()> m_fieldReader;
     QJsonObject m_screen;
     QString m_screenCheck = QStringLiteral("not yet known");
