@@ -49,6 +49,15 @@ const QCommandLineOption
     observerBackgroundOption(QStringLiteral("observer-background"),
                              QStringLiteral("観察者の画面の背景の明るさ（0〜255、既定 128）。"),
                              QStringLiteral("V"));
+const QCommandLineOption observerPacedOption(
+    QStringLiteral("observer-paced"),
+    QStringLiteral("観察者が観察者の画面で Enter を押して一致を確かめ、次の試行へ進みます"
+                   "（--observer-screen と一緒に使います）。"));
+const QCommandLineOption interTrialOption(
+    QStringLiteral("inter-trial"),
+    QStringLiteral("試行と試行の間に背景だけを見せる時間（ミリ秒、0〜60000、既定 1000）。"
+                   "--observer-paced と一緒に使います。"),
+    QStringLiteral("MS"));
 const QCommandLineOption listScreensOption(QStringLiteral("list-screens"),
                                            QStringLiteral("画面の一覧を表示して終わります。"));
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -60,7 +69,8 @@ void describeOptions(QCommandLineParser &parser)
 {
     parser.addOptions({recordOption, observerOption, sessionOption, designOption, repeatOption,
                        shuffleOption, seedOption, jitterOption, resumeOption, observerScreenOption,
-                       observerBackgroundOption, listScreensOption, helpOption, versionOption});
+                       observerBackgroundOption, observerPacedOption, interTrialOption,
+                       listScreensOption, helpOption, versionOption});
 }
 
 CommandLine refuse(const QString &problem)
@@ -105,7 +115,9 @@ QString helpText(const QString &program)
     QList<QPair<QString, QString>> lines;
     for (const QCommandLineOption *option :
          {&recordOption, &observerOption, &sessionOption, &designOption, &repeatOption,
-          &shuffleOption, &seedOption, &jitterOption, &resumeOption, &helpOption, &versionOption}) {
+          &shuffleOption, &seedOption, &jitterOption, &resumeOption, &observerScreenOption,
+          &observerBackgroundOption, &observerPacedOption, &interTrialOption, &listScreensOption,
+          &helpOption, &versionOption}) {
         QStringList names;
         for (const QString &name : option->names())
             names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
@@ -130,9 +142,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
 {
     QCommandLineParser parser;
     describeOptions(parser);
-    const QList<QCommandLineOption> valueOptions{recordOption, observerOption, sessionOption,
-                                                 designOption, repeatOption,   seedOption,
-                                                 jitterOption};
+    const QList<QCommandLineOption> valueOptions{
+        recordOption,    observerOption,       sessionOption,
+        designOption,    repeatOption,         seedOption,
+        jitterOption,    observerScreenOption, observerBackgroundOption,
+        interTrialOption};
     for (const QCommandLineOption &option : valueOptions) {
         if (arguments.size() > 1 &&
             arguments.last() == QStringLiteral("--") + option.names().first())
@@ -176,10 +190,28 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                                   .arg(parser.value(observerBackgroundOption)));
             observerScreen.backgroundGrey = int(*grey);
         }
+        if (parser.isSet(observerPacedOption)) {
+            observerScreen.pacedInterval = 1000;
+            if (parser.isSet(interTrialOption)) {
+                const auto interval = wholeNumber(parser.value(interTrialOption), 0, 60000);
+                if (!interval)
+                    return refuse(QStringLiteral("--inter-trial は 0〜60000 の整数（ミリ秒）です: "
+                                                 "'%1'")
+                                      .arg(parser.value(interTrialOption)));
+                observerScreen.pacedInterval = int(*interval);
+            }
+        } else if (parser.isSet(interTrialOption)) {
+            return refuse(QStringLiteral("--inter-trial は --observer-paced と一緒に使います"));
+        }
         run.observerScreen = observerScreen;
-    } else if (parser.isSet(observerBackgroundOption)) {
-        return refuse(
-            QStringLiteral("--observer-background は --observer-screen と一緒に使います"));
+    } else {
+        for (const QCommandLineOption &option : {observerBackgroundOption, observerPacedOption}) {
+            if (parser.isSet(option))
+                return refuse(QStringLiteral("--%1 は --observer-screen と一緒に使います")
+                                  .arg(option.names().first()));
+        }
+        if (parser.isSet(interTrialOption))
+            return refuse(QStringLiteral("--inter-trial は --observer-paced と一緒に使います"));
     }
     if (!parser.isSet(designOption)) {
         for (const QCommandLineOption &option :

@@ -23,6 +23,9 @@ struct ObserverScreenSettings
 {
     int screen = 0;           // its number, as --list-screens gives it
     int backgroundGrey = 128; // around the stimuli
+    // Where the observer paces the session (confirms with Enter): the interval between trials, in
+    // milliseconds.
+    std::optional<int> pacedInterval;
 };
 
 // What the command line asks for.

@@ -120,7 +120,8 @@ int main(int argc, char *argv[])
             SeriesOptions options = commandLine.design->options;
             if (commandLine.design->resume) {
                 resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed);
+                                                    commandLine.design->seed,
+                                                    commandLine.observerScreen.has_value());
                 options.seed = resumption->seed;
             } else {
                 // Drawn when not given, and recorded, so that every session can be replayed.
@@ -146,7 +147,7 @@ int main(int argc, char *argv[])
             recorder = std::make_unique<Recorder>(
                 *commandLine.recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
-                resumption ? &resumption->run : nullptr);
+                resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value());
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
@@ -164,12 +165,14 @@ int main(int argc, char *argv[])
     if (recorder)
         recorder->setScreen(window.screen());
     window.show();
-    // After the window: on the experimenter's own screen (a demonstration) the view covers it.
-    if (observerScreen)
-        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey);
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.
     window.activateWindow();
+    // After the window: on the experimenter's own screen (a demonstration) the view covers it. An
+    // observer who paces the session takes the keyboard there.
+    if (observerScreen)
+        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
+                                commandLine.observerScreen->pacedInterval);
     const int status = application.exec();
     // Rows that reached no file: whoever started the program learns it from its status too.
     return recorder && recorder->rowsLost() ? 1 : status;

@@ -18,7 +18,8 @@ const QStringList knownColumns{QStringLiteral("condition"),
                                QStringLiteral("side"),
                                QStringLiteral("order"),
                                QStringLiteral("ascending_start"),
-                               QStringLiteral("descending_start")};
+                               QStringLiteral("descending_start"),
+                               QStringLiteral("comparison_position")};
 
 // Splits one line. Tab-separated lines have no quoting; comma-separated ones may quote a field
 // in double quotes, with "" for a quote inside it.
@@ -86,6 +87,16 @@ public:
             value > std::numeric_limits<std::int32_t>::max())
             fail(line, column, QStringLiteral("整数ではありません: '%1'").arg(text));
         return std::int32_t(value);
+    }
+
+    ComparisonPosition position(const QString &text, int line) const
+    {
+        if (text == QStringLiteral("left"))
+            return ComparisonPosition::Left;
+        if (text == QStringLiteral("right"))
+            return ComparisonPosition::Right;
+        fail(line, QStringLiteral("comparison_position"),
+             QStringLiteral("left か right のどちらかです: '%1'").arg(text));
     }
 
     PresentationOrder order(const QString &text, int line) const
@@ -174,6 +185,8 @@ DesignFile parseDesign(const QString &path, const QByteArray &bytes)
                 continue;
             if (column == QStringLiteral("order"))
                 row.order = reader.order(value, line);
+            else if (column == QStringLiteral("comparison_position"))
+                row.comparisonPosition = reader.position(value, line);
             else if (column == QStringLiteral("test_surround"))
                 row.testSurround = reader.number(value, line, column);
             else if (column == QStringLiteral("test_square"))

@@ -76,8 +76,9 @@ QJsonObject dictionary(const QList<ResultColumn> &columns)
 
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<RecordedDesign> design, const RecordedRun *resumed,
-                   QObject *parent)
-    : QObject(parent), m_settings(settings), m_design(std::move(design)),
+                   bool withComparisonPosition, QObject *parent)
+    : QObject(parent), m_settings(settings),
+      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition},
       m_started(QDateTime::currentDateTime()), m_screen(describe(screen))
 {
     if (resumed)
@@ -98,7 +99,7 @@ void Recorder::createRun()
             folder.absoluteFilePath(runStem(m_settings.observer, m_settings.session, run));
         const QString tsv = stem + QStringLiteral("_beh.tsv");
         try {
-            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_design.has_value()));
+            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_columns));
         } catch (const Failure &) {
             if (QFileInfo(tsv).exists() || QFileInfo(tsv).isSymLink())
                 continue; // another program took this run a moment ago
@@ -155,6 +156,8 @@ void Recorder::trialStarted(const TrialStart &start)
     row.testSurround = start.testSurround;
     row.testSquare = start.testSquare;
     row.testSide = start.testSide;
+    if (m_columns.comparisonPosition)
+        row.comparisonPosition = start.comparisonPosition;
     row.comparisonSurround = m_comparisonSurround;
     row.comparisonSide = m_comparisonSide;
     row.finalValue = m_comparisonValue;
@@ -163,6 +166,15 @@ void Recorder::trialStarted(const TrialStart &start)
     m_valueBeforeChange = m_comparisonValue;
     m_lastDirection = 0;
     m_sinceTrialStart.start();
+}
+
+void Recorder::trialShownToObserver()
+{
+    if (m_trial) {
+        m_trial->onset = QDateTime::currentDateTime();
+        m_sinceTrialStart.restart();
+        m_shownYet = true;
+    }
 }
 
 void Recorder::trialShown()
@@ -243,7 +255,7 @@ bool Recorder::writeRows(const QByteArray &lines)
     const QByteArray &waiting = m_results->waiting();
     try {
         if (!m_rescue)
-            m_rescue = std::make_unique<ResultsFile>(rescuePath(), tsvHeader(m_design.has_value()));
+            m_rescue = std::make_unique<ResultsFile>(rescuePath(), tsvHeader(m_columns));
         (void)m_rescue->append(waiting.mid(m_rescued));
         m_rescued = waiting.size();
         m_rescueError = m_rescue->error();
@@ -350,7 +362,7 @@ QJsonObject Recorder::sidecar() const
                         "grey level of the comparison square until it looks as light as the test "
                         "square.")},
     };
-    const QJsonObject columns = dictionary(resultColumns(m_design.has_value()));
+    const QJsonObject columns = dictionary(resultColumns(m_columns));
     for (auto it = columns.begin(); it != columns.end(); ++it)
         json.insert(it.key(), it.value());
     json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());

@@ -189,9 +189,10 @@ void TestObserverScreen::observersKeysStepTheComparison()
             .split('\n')
             .value(1)
             .split('\t');
-    QCOMPARE(row.value(9), QByteArray("51")); // final_value
-    QCOMPARE(row.value(12), QByteArray("3")); // n_changes
-    QCOMPARE(row.value(13), QByteArray("1")); // n_reversals
+    QCOMPARE(row.value(9), QByteArray("right")); // comparison_position
+    QCOMPARE(row.value(10), QByteArray("51"));   // final_value
+    QCOMPARE(row.value(13), QByteArray("3"));    // n_changes
+    QCOMPARE(row.value(14), QByteArray("1"));    // n_reversals
 }
 
 void TestObserverScreen::screenCheckOfTheObserversScreenIsToldToTheExperimenter()
