@@ -148,9 +148,10 @@ std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
 
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<RecordedDesign> design, const RecordedRun *resumed,
-                   QObject *parent)
+                   std::optional<LuminanceTable> luminance, QObject *parent)
     : QObject(parent), m_settings(settings), m_design(std::move(design)),
-      m_started(QDateTime::currentDateTime()), m_screen(describe(screen))
+      m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
+      m_screen(describe(screen))
 {
     if (resumed)
         continueRun(*resumed);
@@ -390,6 +391,8 @@ QJsonObject Recorder::sidecar() const
                                 {QStringLiteral("StartJitter"), m_design->startJitter}});
         json.insert(QStringLiteral("Seed"), qint64(m_design->seed));
     }
+    if (m_luminance)
+        json.insert(QStringLiteral("LuminanceTable"), describeForSidecar(*m_luminance));
     json.insert(QStringLiteral("Screen"), m_screen);
     json.insert(QStringLiteral("ScreenCheck"), m_screenCheck);
     return json;

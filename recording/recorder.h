@@ -1,5 +1,6 @@
 #pragma once
 
+#include "luminance/luminance_table.h"
 #include "platform/read_back.h"
 #include "recording/results_file.h"
 #include "recording/trial_row.h"
@@ -77,10 +78,12 @@ class Recorder : public QObject
 public:
     // Creates the folder (with its parents) and a new run's files: the first run number whose
     // files do not exist yet; or, given an earlier run, goes on appending to it. Throws a Failure
-    // naming the folder or file and the system's reason.
+    // naming the folder or file and the system's reason. With the screen's luminance table the
+    // sidecar keeps the table.
     Recorder(const RecordingSettings &settings, const QScreen *screen,
              std::optional<RecordedDesign> design = std::nullopt,
-             const RecordedRun *resumed = nullptr, QObject *parent = nullptr);
+             const RecordedRun *resumed = nullptr,
+             std::optional<LuminanceTable> luminance = std::nullopt, QObject *parent = nullptr);
 
     void trialStarted(const TrialStart &start);
     void trialShown();
@@ -121,6 +124,7 @@ private:
 
     RecordingSettings m_settings;
     std::optional<RecordedDesign> m_design;
+    std::optional<LuminanceTable> m_luminance;
     int m_run = 0;
     QString m_sidecarPath;
     QString m_summaryPath;
