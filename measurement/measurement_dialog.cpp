@@ -26,9 +26,13 @@ constexpr int cornerMargin = 16;
 MeasurementDialog::MeasurementDialog(Measurement &measurement, QScreen *measured, QScreen *own,
                                      QWidget *parent)
     : QWidget(parent, Qt::Window), m_measurement(measurement), m_measured(measured),
-      m_levelLabel(new QLabel(this)), m_readingRow(new QWidget(this)),
-      m_readingField(new QLineEdit(m_readingRow)), m_problemLabel(new QLabel(this)),
-      m_curve(new LuminanceCurve(this)), m_resultLabel(new QLabel(this)),
+      m_levelLabel(new QLabel(this)),
+      m_instruction(new QLabel(
+          QStringLiteral("画面の中央で輝度計を読み、cd/m² で入力して Enter を押してください。"),
+          this)),
+      m_readingRow(new QWidget(this)), m_readingField(new QLineEdit(m_readingRow)),
+      m_problemLabel(new QLabel(this)), m_curve(new LuminanceCurve(this)),
+      m_resultLabel(new QLabel(this)),
       m_backButton(new QPushButton(QStringLiteral("戻る(&B)"), this)),
       m_closeButton(new QPushButton(QStringLiteral("閉じる(&C)"), this)),
       m_greyScreen(new GreyScreen(this))
@@ -42,17 +46,14 @@ MeasurementDialog::MeasurementDialog(Measurement &measurement, QScreen *measured
     QFont large = m_levelLabel->font();
     large.setPointSizeF(large.pointSizeF() * 1.5);
     m_levelLabel->setFont(large);
-    auto *instruction = new QLabel(
-        QStringLiteral("画面の中央で輝度計を読み、cd/m² で入力して Enter を押してください。"),
-        this);
-    instruction->setWordWrap(true);
+    m_instruction->setWordWrap(true);
     auto *readingLayout = new QHBoxLayout(m_readingRow);
     readingLayout->setContentsMargins(0, 0, 0, 0);
     readingLayout->addWidget(m_readingField);
     readingLayout->addWidget(new QLabel(QStringLiteral("cd/m²"), m_readingRow));
     m_problemLabel->setWordWrap(true);
     m_problemLabel->setStyleSheet(QStringLiteral("color: #c00000"));
-    m_resultLabel->setWordWrap(true);
+    // Unwrapped: a path is read whole, and a wrapped label would not grow the window to fit.
     m_resultLabel->setTextFormat(Qt::PlainText);
     m_backButton->setFocusPolicy(Qt::TabFocus);
     m_closeButton->setFocusPolicy(Qt::TabFocus);
@@ -63,14 +64,14 @@ MeasurementDialog::MeasurementDialog(Measurement &measurement, QScreen *measured
     buttons->addWidget(m_closeButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_levelLabel);
-    layout->addWidget(instruction);
+    layout->addWidget(m_instruction);
     layout->addWidget(m_readingRow);
     layout->addWidget(m_problemLabel);
     layout->addWidget(m_curve);
     layout->addWidget(m_resultLabel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    instruction->setMinimumWidth(360);
+    m_instruction->setMinimumWidth(360);
 
     connect(m_readingField, &QLineEdit::returnPressed, this,
             [this] { reportFailures([this] { takeReading(); }); });
@@ -136,6 +137,7 @@ void MeasurementDialog::showState()
 {
     const bool finished = m_measurement.finished();
     m_problemLabel->setVisible(!m_problemLabel->text().isEmpty());
+    m_instruction->setVisible(!finished);
     m_readingRow->setVisible(!finished);
     m_curve->setVisible(finished);
     m_resultLabel->setVisible(finished);

@@ -48,6 +48,7 @@ private:
     Measurement &m_measurement;
     QScreen *m_measured;
     QLabel *m_levelLabel;
+    QLabel *m_instruction;
     QWidget *m_readingRow;
     QLineEdit *m_readingField;
     QLabel *m_problemLabel;
