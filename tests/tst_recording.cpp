@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -390,14 +391,27 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     start(QDir(tiny).filePath(QStringLiteral("full")));
     QVERIFY(fill(tiny));
 
+    const QByteArray sidecarBefore = readFile(m_recorder->sidecarPath());
+    const QByteArray summaryBefore = readFile(m_recorder->summaryPath());
     const int trials = trialsUntilAWriteFails();
-    // The summary could not be written from the first trial on: said once. Then the row.
+    // The sidecar and summary could not be brought up to date from the first trial on: said
+    // once, and their earlier versions stay whole. Then the row, which waits in the home folder.
     QCOMPARE(m_errors.size(), 2);
-    QVERIFY2(m_errors[0].contains(m_recorder->summaryPath()), qPrintable(m_errors[0]));
+    QVERIFY2(m_errors[0].contains(m_recorder->sidecarPath()), qPrintable(m_errors[0]));
+    QCOMPARE(readFile(m_recorder->sidecarPath()), sidecarBefore);
+    QCOMPARE(readFile(m_recorder->summaryPath()), summaryBefore);
+    QVERIFY(!summaryBefore.isEmpty() && !sidecarBefore.isEmpty());
     const int written = trials - 1;
+    const QString kept = QDir::home().filePath(QFileInfo(m_recorder->resultsPath()).fileName());
     QVERIFY2(m_errors[1].contains(m_recorder->resultsPath()), qPrintable(m_errors[1]));
     QVERIFY2(m_errors[1].contains(QStringLiteral("No space left on device")),
              qPrintable(m_errors[1]));
+    QVERIFY2(m_errors[1].contains(kept), qPrintable(m_errors[1]));
+    QString error;
+    QList<Row> waiting = readWithPython(kept, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting[0].value(QStringLiteral("trial")), QString::number(trials));
     QCOMPARE(m_window->ui.recordingStatus->text(),
              QStringLiteral("記録中: %1 試行（1 試行が書き込み待ち）").arg(written));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
@@ -406,6 +420,7 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     nextTrial(); // the next one cannot be written either
     QCOMPARE(m_errors.size(), 3);
     QCOMPARE(rows().size(), written);
+    QCOMPARE(readWithPython(kept, &error).size(), 2);
 
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     key(Qt::Key_Up);
@@ -415,6 +430,7 @@ void TestRecording::fullDiskKeepsRowsWaiting()
              QStringLiteral("記録中: %1 試行").arg(written + 3));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(0, 128, 128));
+    QVERIFY(!QFileInfo::exists(kept)); // the rows it kept are in the results now
     m_window->close();
 
     // Every trial exactly once, in order, and every line whole.
@@ -469,6 +485,7 @@ void TestRecording::rowsStillWaitingAtCloseGoHome()
     } else {
         QVERIFY2(m_errors[2].contains(QStringLiteral("失われました")), qPrintable(m_errors[2]));
     }
+    QCOMPARE(m_recorder->rowsLost(), !homeWritable);
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     QCOMPARE(rows().size(), trials - 1); // what was written, and nothing half written
 }
