@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -162,6 +163,8 @@ void TestMeasurement::ratio()
 
 void TestMeasurement::dialogTakesRefusesAndGoesBack()
 {
+    // Readings and the ratio in "." decimals, even where the language writes ",".
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QStringList boxes;
     ErrorBox::setPresenterForTesting([&](const QString &, const QString &text) { boxes << text; });
     const QString file = m_folder.filePath(QStringLiteral("dialog.tsv"));
@@ -227,6 +230,7 @@ void TestMeasurement::dialogTakesRefusesAndGoesBack()
     QCOMPARE(dialog.greyScreen()->grey(), 255);
     QVERIFY(boxes.isEmpty());
     ErrorBox::setPresenterForTesting({});
+    QLocale::setDefault(QLocale::c());
 }
 
 QTEST_MAIN(TestMeasurement)
