@@ -105,6 +105,20 @@ void MeasurementDialog::takeReading()
     // Whatever the disk says, the reading stays in the field until it is stored.
     m_measurement.take(*reading);
     m_readingField->clear();
+    // Taken as read, but said: a table whose luminance falls is refused when it is used.
+    const QList<LuminancePoint> points = m_measurement.points();
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (points[i].luminance < points[i - 1].luminance) {
+            m_problemLabel->setText(
+                QStringLiteral("階調 %1 の %2 cd/m² は階調 %3 の %4 cd/m² より低い値です。読み違い"
+                               "なら「戻る」で測り直してください。")
+                    .arg(points[i].grey)
+                    .arg(decimalText(points[i].luminance))
+                    .arg(points[i - 1].grey)
+                    .arg(decimalText(points[i - 1].luminance)));
+            break;
+        }
+    }
     showState();
 }
 

@@ -13,8 +13,10 @@ class QScreen;
 // The experimenter's side of a measurement: a small window in a corner of the experimenter's
 // screen that says which grey level the measured screen shows and takes the photometer's reading
 // for it, with the keyboard in its field. Enter stores the reading and shows the next level;
-// "戻る" goes back one level; after the last one it shows the measured curve, the ratio of the
-// highest to the lowest luminance, and where the file is. Closing it ends the measurement.
+// "戻る" goes back one level; a reading below a darker level's is taken and said, since the
+// table would be refused when used. After the last level it shows the measured curve, the ratio
+// of the highest to the lowest luminance, and where the file is. Closing it ends the
+// measurement.
 //
 // A corner keeps the screen's centre free for the photometer when the screen measured is the
 // experimenter's own; the window then stays above the grey.

@@ -1,6 +1,7 @@
 // Measuring the screen, offscreen: the levels a count gives, the table and its sidecar written
 // after every reading, and the measuring window's texts as the experimenter types: a reading
-// taken, a reading refused, a level measured again, and the curve and ratio at the end.
+// taken, a reading refused, a reading below a darker level's said, a level measured again, and
+// the curve and ratio at the end.
 
 #include "luminance/measurement.h"
 #include "measurement/grey_screen.h"
@@ -209,7 +210,16 @@ void TestMeasurement::dialogTakesRefusesAndGoesBack()
     QCOMPARE(dialog.greyScreen()->grey(), 0);
     QVERIFY(!dialog.problemLabel()->isVisibleTo(&dialog));
     type(QStringLiteral("0.25"));
+    // A reading below the level under it is taken, and said.
+    type(QStringLiteral("0.125"));
+    QCOMPARE(dialog.levelLabel()->text(), QStringLiteral("階調 255（3 / 3）"));
+    QCOMPARE(dialog.problemLabel()->text(),
+             QStringLiteral("階調 128 の 0.125 cd/m² は階調 0 の 0.25 cd/m² より低い値です。読み"
+                            "違いなら「戻る」で測り直してください。"));
+    QVERIFY(dialog.problemLabel()->isVisibleTo(&dialog));
+    QTest::mouseClick(dialog.backButton(), Qt::LeftButton);
     type(QStringLiteral("40"));
+    QVERIFY(!dialog.problemLabel()->isVisibleTo(&dialog));
     QVERIFY(!dialog.curve()->isVisibleTo(&dialog));
     type(QStringLiteral("120"));
     QCOMPARE(readFile(file), QByteArray("grey_level\tluminance\n0\t0.25\n128\t40\n255\t120\n"));
