@@ -16,6 +16,7 @@
 namespace {
 
 // Asks before an earlier measurement is lost. Keeping it is the answer that Enter and Escape give.
+// Qt's box, told to show its text as plain text: the program's own MessageBox only says OK.
 bool mayReplace(const QString &file, QScreen *screen)
 {
     QMessageBox box(QMessageBox::Question, ErrorBox::caption(),
