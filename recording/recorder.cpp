@@ -319,10 +319,14 @@ void Recorder::bringDerivedFilesUpToDate(bool withSidecar, bool inABox)
 
 void Recorder::screenChecked(ReadBack::Verdict verdict)
 {
+    const QString before = m_screenCheck;
     if (verdict == ReadBack::Verdict::Transformed)
         m_screenCheck = QStringLiteral("differs");
     else if (verdict == ReadBack::Verdict::Exact && m_screenCheck != QStringLiteral("differs"))
         m_screenCheck = QStringLiteral("exact");
+    // On the disk as soon as it is known, not only when the session ends.
+    if (m_screenCheck != before && !m_finished)
+        bringDerivedFilesUpToDate(true, true);
 }
 
 QJsonObject Recorder::sidecar() const

@@ -100,6 +100,8 @@ private slots:
     void aTrialThatFailedBeforeItsStimuliIsNoTrial();
     void sidecarDescribesEveryColumnAndTheSession();
     void laterRunsNeverTouchEarlierOnes();
+    void newRunIsNumberedAboveEveryRun_data();
+    void newRunIsNumberedAboveEveryRun();
     void unwritableFolderIsRefused_data();
     void unwritableFolderIsRefused();
     void fullDiskKeepsRowsWaiting();
@@ -342,6 +344,70 @@ void TestRecording::laterRunsNeverTouchEarlierOnes()
     QCOMPARE(rows().size(), 1);
 }
 
+void TestRecording::newRunIsNumberedAboveEveryRun_data()
+{
+    // What stands in the folder before the start: "name" a file, "name->target" a link.
+    QTest::addColumn<QStringList>("standing");
+    QTest::addColumn<int>("run");
+    const QString stem = QStringLiteral("sub-P01_ses-S1_task-lightness_run-");
+    QTest::newRow("runs 1 and 3, run 2 removed")
+        << QStringList{stem + "1_beh.tsv", stem + "1_beh.json", stem + "3_beh.tsv",
+                       stem + "3_beh.json"}
+        << 4;
+    QTest::newRow("a summary left over") << QStringList{stem + "1_summary.tsv"} << 2;
+    QTest::newRow("a link at a summary, leading out of the folder")
+        << QStringList{stem + "1_summary.tsv->../outside.tsv", stem + "2_beh.json->../outside.json"}
+        << 3;
+    QTest::newRow("a link at the results, leading nowhere")
+        << QStringList{stem + "1_beh.tsv->nowhere"} << 2;
+    QTest::newRow("another observer's and another session's runs")
+        << QStringList{"sub-P02_ses-S1_task-lightness_run-5_beh.tsv",
+                       "sub-P01_ses-S2_task-lightness_run-7_beh.tsv"}
+        << 1;
+}
+
+void TestRecording::newRunIsNumberedAboveEveryRun()
+{
+    QFETCH(QStringList, standing);
+    QFETCH(int, run);
+    const QDir folder(m_folder->filePath(QStringLiteral("data")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    for (const QString &name : {QStringLiteral("outside.tsv"), QStringLiteral("outside.json")}) {
+        QFile outside(m_folder->filePath(name));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("outside the folder\n");
+    }
+    for (const QString &entry : standing) {
+        const QStringList parts = entry.split(QStringLiteral("->"));
+        if (parts.size() == 2) {
+            QVERIFY(QFile::link(parts[1], folder.filePath(parts[0])));
+        } else {
+            QFile file(folder.filePath(entry));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier\n");
+        }
+    }
+
+    start(folder.path());
+    key(Qt::Key_Up);
+    m_window->close();
+
+    QCOMPARE(m_recorder->run(), run);
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(rows().size(), 1);
+    // Nothing that stood there was changed, nor anything a link leads to.
+    for (const QString &entry : standing) {
+        const QStringList parts = entry.split(QStringLiteral("->"));
+        if (parts.size() == 2)
+            QCOMPARE(QFileInfo(folder.filePath(parts[0])).symLinkTarget(),
+                     QFileInfo(folder.filePath(parts[1])).absoluteFilePath());
+        else
+            QCOMPARE(readFile(folder.filePath(entry)), QByteArray("earlier\n"));
+    }
+    for (const QString &name : {QStringLiteral("outside.tsv"), QStringLiteral("outside.json")})
+        QCOMPARE(readFile(m_folder->filePath(name)), QByteArray("outside the folder\n"));
+}
+
 void TestRecording::unwritableFolderIsRefused_data()
 {
     QTest::addColumn<QString>("folder"); // %1: the test's own folder
@@ -416,6 +482,13 @@ void TestRecording::fullDiskKeepsRowsWaiting()
              QStringLiteral("記録中: %1 試行（1 試行が書き込み待ち）").arg(written));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
+    // Wholly readable, within the window and clear of the label beside it.
+    const QRect status = m_window->ui.recordingStatus->geometry();
+    QVERIFY2(
+        QRect(0, 0, 1008, 699).contains(status),
+        qPrintable(QStringLiteral("%1 %2 %3").arg(status.x()).arg(status.width()).arg(status.y())));
+    QVERIFY(!status.intersects(m_window->ui.arrowKeysHint->geometry()));
+    QCOMPARE(status.width(), m_window->ui.recordingStatus->sizeHint().width());
     key(Qt::Key_Down);
     nextTrial(); // the next one cannot be written either
     QCOMPARE(m_errors.size(), 3);

@@ -61,6 +61,9 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
                                "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
                                "掛かっています。このままでは刺激を正確に提示できません。"));
     });
+    // The status's place, and the window's width as laid out, which a longer status may not pass.
+    m_statusCorner = ui.recordingStatus->pos();
+    m_laidOutWidth = width();
     if (m_recorder)
         connectRecorder();
 
@@ -297,6 +300,16 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey)
     m_observerView = new ObserverView(ui.testImage, ui.comparisonImage, backgroundGrey,
                                       ui.comparisonField, this);
     m_observerView->showOn(screen);
+    // A side is in pixels on purpose, so the stimuli are never shrunk to fit: said instead.
+    const QRect stimuli = m_observerView->stimulusArea();
+    if (!m_observerView->rect().contains(stimuli))
+        tellTheExperimenter(
+            QStringLiteral("観察者の画面（%1×%2）は刺激（%3×%4）より狭く、刺激の一部が画面の外に"
+                           "はみ出して見えません。倍率を下げるか、広い画面を使ってください。")
+                .arg(m_observerView->width())
+                .arg(m_observerView->height())
+                .arg(stimuli.width())
+                .arg(stimuli.height()));
     // Read back where the observer sees the stimuli; said here, never on the observer's screen.
     // It goes with the view.
     m_observerCheck =
@@ -350,7 +363,12 @@ void ExperimentWindow::showRecordingStatus()
     QPalette palette = ui.recordingStatus->palette();
     palette.setColor(QPalette::WindowText, waiting > 0 ? QColor(255, 0, 0) : QColor(0, 128, 128));
     ui.recordingStatus->setPalette(palette);
-    ui.recordingStatus->resize(ui.recordingStatus->sizeHint());
+    // Wholly readable: a longer text moves left from its place, never past the window's edge.
+    const QSize size = ui.recordingStatus->sizeHint();
+    constexpr int margin = 4;
+    ui.recordingStatus->setGeometry(
+        std::min(m_statusCorner.x(), m_laidOutWidth - margin - size.width()), m_statusCorner.y(),
+        size.width(), size.height());
     // The path as typed, however it looks: a tooltip would read markup in it.
     ui.recordingStatus->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
                                        .arg(m_recorder->resultsPath().toHtmlEscaped()));

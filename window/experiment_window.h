@@ -91,6 +91,8 @@ private:
     Recorder *m_recorder = nullptr;
     Series *m_series = nullptr;
     QString m_title;
+    QPoint m_statusCorner;  // where the recording status stands, as laid out
+    int m_laidOutWidth = 0; // the window's width as laid out: the status stays within it
     ScreenCheck *m_screenCheck = nullptr;
     QPointer<ObserverView> m_observerView;
     QPointer<ScreenCheck> m_observerCheck;
