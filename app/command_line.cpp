@@ -58,6 +58,22 @@ const QCommandLineOption interTrialOption(
     QStringLiteral("試行と試行の間に背景だけを見せる時間（ミリ秒、0〜60000、既定 1000）。"
                    "--observer-paced と一緒に使います。"),
     QStringLiteral("MS"));
+// Luminance: measuring the screen, and the table that the measurement makes.
+const QCommandLineOption measureLuminanceOption(
+    QStringLiteral("measure-luminance"),
+    QStringLiteral("実験の代わりに画面の輝度を測り、階調ごとの輝度を<ファイル>に書きます。"),
+    QStringLiteral("ファイル"));
+const QCommandLineOption
+    levelsOption(QStringLiteral("levels"),
+                 QStringLiteral("測る階調の数（2〜256、既定 18）。0 から 255 まで等間隔です。"),
+                 QStringLiteral("K"));
+const QCommandLineOption luminanceOption(
+    QStringLiteral("luminance"),
+    QStringLiteral("画面の輝度表（--measure-luminance で作る表）を<ファイル>から読みます。"),
+    QStringLiteral("ファイル"));
+const QList<QCommandLineOption> luminanceOptions{measureLuminanceOption, levelsOption,
+                                                 luminanceOption};
+
 const QCommandLineOption listScreensOption(QStringLiteral("list-screens"),
                                            QStringLiteral("画面の一覧を表示して終わります。"));
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -71,6 +87,7 @@ void describeOptions(QCommandLineParser &parser)
                        shuffleOption, seedOption, jitterOption, resumeOption, observerScreenOption,
                        observerBackgroundOption, observerPacedOption, interTrialOption,
                        listScreensOption, helpOption, versionOption});
+    parser.addOptions(luminanceOptions);
 }
 
 CommandLine refuse(const QString &problem)
@@ -100,6 +117,45 @@ std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t leas
     return value;
 }
 
+// The luminance options into `run`; the problem when they are wrong, empty otherwise. A
+// measurement takes the place of an experiment: of the other options only the screen to measure
+// goes with it.
+QString readLuminanceOptions(const QCommandLineParser &parser, CommandLine &run)
+{
+    if (parser.isSet(luminanceOption)) {
+        if (parser.value(luminanceOption).isEmpty())
+            return QStringLiteral("--luminance には輝度表のファイルを指定します");
+        run.luminanceTable = parser.value(luminanceOption);
+    }
+    if (!parser.isSet(measureLuminanceOption)) {
+        if (parser.isSet(levelsOption))
+            return QStringLiteral("--levels は --measure-luminance と一緒に使います");
+        return {};
+    }
+    for (const QString &name : parser.optionNames()) {
+        if (name != measureLuminanceOption.names().first() &&
+            name != levelsOption.names().first() && name != observerScreenOption.names().first())
+            return QStringLiteral("--%1 は --measure-luminance と一緒には使えません").arg(name);
+    }
+    MeasurementSettings measurement;
+    measurement.file = parser.value(measureLuminanceOption);
+    if (measurement.file.isEmpty())
+        return QStringLiteral("--measure-luminance には輝度表を書くファイルを指定します");
+    if (sidecarPath(measurement.file).compare(measurement.file, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("--measure-luminance の表の名前は .json で終われません（その名前に"
+                              "は説明のファイルを書きます）: '%1'")
+            .arg(measurement.file);
+    if (parser.isSet(levelsOption)) {
+        const auto levels = wholeNumber(parser.value(levelsOption), 2, 256);
+        if (!levels)
+            return QStringLiteral("--levels は 2〜256 の整数です: '%1'")
+                .arg(parser.value(levelsOption));
+        measurement.levels = int(*levels);
+    }
+    run.measurement = measurement;
+    return {};
+}
+
 } // namespace
 
 QString helpText(const QString &program)
@@ -117,7 +173,7 @@ QString helpText(const QString &program)
          {&recordOption, &observerOption, &sessionOption, &designOption, &repeatOption,
           &shuffleOption, &seedOption, &jitterOption, &resumeOption, &observerScreenOption,
           &observerBackgroundOption, &observerPacedOption, &interTrialOption, &listScreensOption,
-          &helpOption, &versionOption}) {
+          &measureLuminanceOption, &levelsOption, &luminanceOption, &helpOption, &versionOption}) {
         QStringList names;
         for (const QString &name : option->names())
             names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
@@ -142,11 +198,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
 {
     QCommandLineParser parser;
     describeOptions(parser);
-    const QList<QCommandLineOption> valueOptions{
-        recordOption,    observerOption,       sessionOption,
-        designOption,    repeatOption,         seedOption,
-        jitterOption,    observerScreenOption, observerBackgroundOption,
-        interTrialOption};
+    const QList<QCommandLineOption> valueOptions =
+        QList<QCommandLineOption>{recordOption,    observerOption,       sessionOption,
+                                  designOption,    repeatOption,         seedOption,
+                                  jitterOption,    observerScreenOption, observerBackgroundOption,
+                                  interTrialOption} +
+        luminanceOptions;
     for (const QCommandLineOption &option : valueOptions) {
         if (arguments.size() > 1 &&
             arguments.last() == QStringLiteral("--") + option.names().first())
@@ -213,6 +270,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (parser.isSet(interTrialOption))
             return refuse(QStringLiteral("--inter-trial は --observer-paced と一緒に使います"));
     }
+    if (const QString problem = readLuminanceOptions(parser, run); !problem.isEmpty())
+        return refuse(problem);
+    if (run.measurement)
+        return run;
     if (!parser.isSet(designOption)) {
         for (const QCommandLineOption &option :
              {repeatOption, shuffleOption, seedOption, jitterOption, resumeOption}) {

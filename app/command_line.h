@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/series.h"
+#include "luminance/measurement.h"
 #include "recording/recorder.h"
 
 #include <QDate>
@@ -44,6 +45,10 @@ struct CommandLine
     std::optional<RecordingSettings> recording;
     std::optional<DesignSettings> design;
     std::optional<ObserverScreenSettings> observerScreen;
+    // A measurement of the screen instead of an experiment.
+    std::optional<MeasurementSettings> measurement;
+    // The screen's luminance table, for results in cd/m².
+    std::optional<QString> luminanceTable;
 };
 
 // Reads the program's arguments (the program's name first). `today` names a session that is not

@@ -4,6 +4,8 @@
 #include "app/command_line.h"
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
+#include "luminance/luminance_table.h"
+#include "measurement/measure_luminance.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "window/experiment_window.h"
@@ -111,6 +113,20 @@ int main(int argc, char *argv[])
         }
     }
 
+    if (commandLine.measurement)
+        return measureLuminance(*commandLine.measurement, observerScreen);
+
+    // The screen's luminance table, checked whole before anything is shown.
+    std::optional<LuminanceTable> luminance;
+    if (commandLine.luminanceTable) {
+        try {
+            luminance = readLuminanceTable(*commandLine.luminanceTable);
+        } catch (const Failure &failure) {
+            tellBeforeTheWindow(failure.message());
+            return 2;
+        }
+    }
+
     // A session from a design: its trials planned, or an interrupted one found again.
     std::unique_ptr<Series> series;
     std::optional<Resumption> resumption;
@@ -147,7 +163,8 @@ int main(int argc, char *argv[])
             recorder = std::make_unique<Recorder>(
                 *commandLine.recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
-                resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value());
+                resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
+                luminance);
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;

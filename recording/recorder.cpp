@@ -2,6 +2,7 @@
 
 #include "platform/error_box.h"
 #include "platform/failure.h"
+#include "platform/screen_description.h"
 #include "platform/whole_file.h"
 #include "recording/run_files.h"
 #include "recording/summary.h"
@@ -18,20 +19,6 @@
 #include <system_error>
 
 namespace {
-
-QJsonObject describe(const QScreen *screen)
-{
-    if (!screen)
-        return {};
-    return QJsonObject{
-        {QStringLiteral("Name"), screen->name()},
-        {QStringLiteral("Width"), screen->geometry().width()},
-        {QStringLiteral("Height"), screen->geometry().height()},
-        {QStringLiteral("DevicePixelRatio"), screen->devicePixelRatio()},
-        {QStringLiteral("ColorDepth"), screen->depth()},
-        {QStringLiteral("RefreshRate"), screen->refreshRate()},
-    };
-}
 
 void createFolder(const QString &folder)
 {
@@ -76,10 +63,12 @@ QJsonObject dictionary(const QList<ResultColumn> &columns)
 
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<RecordedDesign> design, const RecordedRun *resumed,
-                   bool withComparisonPosition, QObject *parent)
+                   bool withComparisonPosition, std::optional<LuminanceTable> luminance,
+                   QObject *parent)
     : QObject(parent), m_settings(settings),
       m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition},
-      m_started(QDateTime::currentDateTime()), m_screen(describe(screen))
+      m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
+      m_screen(describeScreen(screen))
 {
     if (resumed)
         continueRun(*resumed);
@@ -140,7 +129,7 @@ void Recorder::continueRun(const RecordedRun &run)
 
 void Recorder::setScreen(const QScreen *screen)
 {
-    m_screen = describe(screen);
+    m_screen = describeScreen(screen);
 }
 
 void Recorder::trialStarted(const TrialStart &start)
@@ -388,6 +377,8 @@ QJsonObject Recorder::sidecar() const
     }
     if (!m_fields.isEmpty())
         json.insert(QStringLiteral("Fields"), m_fields);
+    if (m_luminance)
+        json.insert(QStringLiteral("LuminanceTable"), describeForSidecar(*m_luminance));
     json.insert(QStringLiteral("Screen"), m_screen);
     json.insert(QStringLiteral("ScreenCheck"), m_screenCheck);
     return json;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "luminance/luminance_table.h"
 #include "platform/read_back.h"
 #include "recording/recorded_run.h"
 #include "recording/results_file.h"
@@ -43,11 +44,12 @@ class Recorder : public QObject
 public:
     // Creates the folder (with its parents) and a new run's files, numbered above every run of this
     // observer and session that has any file; or, given an earlier run, goes on appending to it.
-    // Throws a Failure naming the folder or file and the system's reason.
+    // Throws a Failure naming the folder or file and the system's reason. With the screen's
+    // luminance table the sidecar keeps the table.
     Recorder(const RecordingSettings &settings, const QScreen *screen,
              std::optional<RecordedDesign> design = std::nullopt,
              const RecordedRun *resumed = nullptr, bool withComparisonPosition = false,
-             QObject *parent = nullptr);
+             std::optional<LuminanceTable> luminance = std::nullopt, QObject *parent = nullptr);
 
     void trialStarted(const TrialStart &start);
     void trialShown();
@@ -109,6 +111,7 @@ private:
     RecordingSettings m_settings;
     std::optional<RecordedDesign> m_design;
     ColumnSet m_columns;
+    std::optional<LuminanceTable> m_luminance;
     int m_run = 0;
     QString m_sidecarPath;
     QString m_summaryPath;
