@@ -174,8 +174,12 @@ void ObserverView::keyPressEvent(QKeyEvent *event)
     if (m_paced) {
         const int key = event->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            // A key held down repeats; only a new press is the observer's answer.
-            if (!event->isAutoRepeat())
+            // A key held down repeats: the X server sends each repeat as a release and a press at
+            // the same moment, which Qt does not always mark. Only a press of a key that was let
+            // go before is the observer's answer.
+            const bool repeat =
+                event->isAutoRepeat() || m_lastRelease.value(key, 0) == event->timestamp();
+            if (!repeat)
                 emit enterPressed();
             return;
         }
@@ -189,5 +193,6 @@ void ObserverView::keyPressEvent(QKeyEvent *event)
 
 void ObserverView::keyReleaseEvent(QKeyEvent *event)
 {
+    m_lastRelease.insert(event->key(), event->timestamp());
     forward(event);
 }

@@ -4,6 +4,7 @@
 #include "platform/raster_display.h"
 #include "platform/shown_raster.h"
 
+#include <QHash>
 #include <QWidget>
 
 class ImageControl;
@@ -77,4 +78,5 @@ private:
     Showing m_showing = Showing::Stimuli;
     QString m_text;
     bool m_paced = false;
+    QHash<int, quint64> m_lastRelease; // when each key was last let go, as the server tells it
 };
