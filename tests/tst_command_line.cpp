@@ -101,6 +101,18 @@ void TestCommandLine::parse_data()
     row("observer background past white",
         {"--observer-screen", "1", "--observer-background", "256"}, Action::Refuse,
         "--observer-background は 0〜255 の整数です: '256'");
+    row("observer-paced without an observer's screen", {"--observer-paced"}, Action::Refuse,
+        "--observer-paced は --observer-screen と一緒に使います");
+    row("interval without a paced observer", {"--observer-screen", "1", "--inter-trial", "500"},
+        Action::Refuse, "--inter-trial は --observer-paced と一緒に使います");
+    row("interval past a minute",
+        {"--observer-screen", "1", "--observer-paced", "--inter-trial", "60001"}, Action::Refuse,
+        "--inter-trial は 0〜60000 の整数（ミリ秒）です: '60001'");
+    row("interval in seconds",
+        {"--observer-screen", "1", "--observer-paced", "--inter-trial", "1.5"}, Action::Refuse,
+        "--inter-trial は 0〜60000 の整数（ミリ秒）です: '1.5'");
+    row("observer-paced", {"--observer-screen", "1", "--observer-paced", "--inter-trial", "0"},
+        Action::Run);
     row("jitter past the grey levels", {"--design", "d.tsv", "--start-jitter", "256"},
         Action::Refuse, "--start-jitter は 0〜255 の整数です");
     row("measuring the screen", {"--measure-luminance", "screen.tsv"}, Action::Run);
@@ -153,6 +165,10 @@ void TestCommandLine::parse()
         QVERIFY(parsed.observerScreen);
         QCOMPARE(parsed.observerScreen->screen, 1);
         QCOMPARE(parsed.observerScreen->backgroundGrey, 90);
+        QVERIFY(!parsed.observerScreen->pacedInterval);
+    } else if (tag == "observer-paced") {
+        QVERIFY(parsed.observerScreen);
+        QCOMPARE(parsed.observerScreen->pacedInterval, 0);
     } else if (tag == "measuring 3 levels of the observer's screen") {
         QVERIFY(parsed.observerScreen);
         QCOMPARE(parsed.observerScreen->screen, 1);
