@@ -9,6 +9,7 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -244,6 +245,92 @@ public:
         }
     }
 
+    // The file's text, once it is known to be UTF-8 with line ends that every reader splits
+    // alike. Text in another encoding would be read with its letters replaced, and labels that
+    // differ, such as 黒 and 白, would become one condition.
+    [[nodiscard]] QString text(const QByteArray &bytes) const
+    {
+        QByteArrayView content = bytes;
+        if (content.startsWith("\xEF\xBB\xBF")) // a byte-order mark, as spreadsheets write
+            content = content.sliced(3);
+        if (looksLikeUtf16(content))
+            failFile(QStringLiteral("は UTF-16 で保存されています。") + saveAsUtf8);
+        if (const qsizetype bad = firstByteNotUtf8(content); bad >= 0) {
+            const QByteArrayView before = content.first(bad);
+            const QByteArrayView onItsLine = before.sliced(before.lastIndexOf('\n') + 1);
+            // Each character has one byte that does not continue another.
+            const auto character = std::count_if(onItsLine.begin(), onItsLine.end(), [](char b) {
+                return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+            });
+            failAt(int(before.count('\n')) + 1, int(character) + 1,
+                   QStringLiteral("UTF-8 ではありません（バイト 0x%1）。")
+                           .arg(hexadecimal(static_cast<unsigned char>(content[bad]), 2)) +
+                       saveAsUtf8);
+        }
+        QString text = QString::fromUtf8(content);
+        if (text.contains(u'\r') && !text.contains(u'\n'))
+            failFile(QStringLiteral(
+                "の行末が CR だけです。行末を LF か CR LF にして保存し直してください"));
+        return text;
+    }
+
+    // The columns that the header line names, in their order.
+    [[nodiscard]] QList<const KnownColumn *> header(QStringView line, bool commas) const
+    {
+        if (line.trimmed().isEmpty())
+            failLine(1, QStringLiteral("見出しの行がありません"));
+        if (commas && line.contains(u'\t') && !line.contains(u','))
+            failLine(1, QStringLiteral("タブ区切りのようです。カンマ区切りで保存し直すか、ファイ"
+                                       "ル名を .tsv にしてください"));
+        if (!commas && line.contains(u',') && !line.contains(u'\t'))
+            failLine(1, QStringLiteral("カンマ区切りのようです。ファイル名を .csv にしてください"));
+        QList<const KnownColumn *> columns;
+        const QStringList names = cells(line, 1, commas).values;
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            if (names[c].isEmpty())
+                failCell(1, QStringLiteral("%1 列目").arg(c + 1),
+                         QStringLiteral("列の名前が空です"));
+            const KnownColumn *column = knownColumn(names[c]);
+            if (!column) {
+                QStringList known;
+                for (const KnownColumn &each : knownColumns())
+                    known << each.name;
+                failCell(1, QStringLiteral("列 ") + names[c],
+                         QStringLiteral("知らない列です（使える列: %1）").arg(known.join(u' ')));
+            }
+            if (columns.contains(column))
+                failCell(1, QStringLiteral("列 ") + names[c],
+                         QStringLiteral("同じ列が二つあります"));
+            columns << column;
+        }
+        return columns;
+    }
+
+    // A row with a value too few or too many: which columns have none, or the first value
+    // without a column.
+    void checkLength(const QStringList &values, const QList<const KnownColumn *> &columns,
+                     int line) const
+    {
+        if (values.size() == columns.size())
+            return;
+        QString which;
+        if (values.size() < columns.size()) {
+            QStringList missing;
+            for (qsizetype c = values.size(); c < columns.size(); ++c)
+                missing << columns[c]->name;
+            which =
+                QStringLiteral("列 %1 の値がありません").arg(missing.join(QStringLiteral(", ")));
+        } else {
+            which = QStringLiteral("%1 列目の値 '%2' には列がありません")
+                        .arg(columns.size() + 1)
+                        .arg(values[columns.size()]);
+        }
+        failLine(line, QStringLiteral("値が %1 個あります。見出しの列は %2 個です: %3")
+                           .arg(values.size())
+                           .arg(columns.size())
+                           .arg(which));
+    }
+
 private:
     [[nodiscard]] std::int32_t number(const QString &text, int line,
                                       const KnownColumn &column) const
@@ -316,31 +403,7 @@ DesignFile parseDesign(const QString &path, const QByteArray &bytes)
     design.sha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 
-    // Text that is not UTF-8 would be read with its letters replaced, and labels that differ,
-    // such as 黒 and 白, would become one condition.
-    QByteArrayView content = bytes;
-    if (content.startsWith("\xEF\xBB\xBF")) // a byte-order mark, as spreadsheets write
-        content = content.sliced(3);
-    if (looksLikeUtf16(content))
-        reader.failFile(QStringLiteral("は UTF-16 で保存されています。") + saveAsUtf8);
-    if (const qsizetype bad = firstByteNotUtf8(content); bad >= 0) {
-        const QByteArrayView before = content.first(bad);
-        const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-        const QByteArrayView onItsLine = before.sliced(lineStart);
-        // Each character has one byte that does not continue another.
-        const auto character = std::count_if(onItsLine.begin(), onItsLine.end(), [](char byte) {
-            return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-        });
-        reader.failAt(int(before.count('\n')) + 1, int(character) + 1,
-                      QStringLiteral("UTF-8 ではありません（バイト 0x%1）。")
-                              .arg(hexadecimal(static_cast<unsigned char>(content[bad]), 2)) +
-                          saveAsUtf8);
-    }
-    const QString text = QString::fromUtf8(content);
-    if (text.contains(u'\r') && !text.contains(u'\n'))
-        reader.failFile(
-            QStringLiteral("の行末が CR だけです。行末を LF か CR LF にして保存し直してください"));
-
+    const QString text = reader.text(bytes);
     const bool commas = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     QList<const KnownColumn *> columns;
     int lineNumber = 0;
@@ -349,59 +412,14 @@ DesignFile parseDesign(const QString &path, const QByteArray &bytes)
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (lineNumber == 1) {
-            if (line.trimmed().isEmpty())
-                reader.failLine(1, QStringLiteral("見出しの行がありません"));
-            if (commas && line.contains(u'\t') && !line.contains(u','))
-                reader.failLine(1, QStringLiteral("タブ区切りのようです。カンマ区切りで保存し直す"
-                                                  "か、ファイル名を .tsv にしてください"));
-            if (!commas && line.contains(u',') && !line.contains(u'\t'))
-                reader.failLine(
-                    1, QStringLiteral("カンマ区切りのようです。ファイル名を .csv にしてください"));
-            const QStringList names = reader.cells(line, 1, commas).values;
-            for (qsizetype c = 0; c < names.size(); ++c) {
-                if (names[c].isEmpty())
-                    reader.failCell(1, QStringLiteral("%1 列目").arg(c + 1),
-                                    QStringLiteral("列の名前が空です"));
-                const KnownColumn *column = knownColumn(names[c]);
-                if (!column) {
-                    QStringList known;
-                    for (const KnownColumn &each : knownColumns())
-                        known << each.name;
-                    reader.failCell(
-                        1, QStringLiteral("列 ") + names[c],
-                        QStringLiteral("知らない列です（使える列: %1）").arg(known.join(u' ')));
-                }
-                if (columns.contains(column))
-                    reader.failCell(1, QStringLiteral("列 ") + names[c],
-                                    QStringLiteral("同じ列が二つあります"));
-                columns << column;
-            }
+            columns = reader.header(line, commas);
             continue;
         }
-
         const QStringList values = reader.cells(line, lineNumber, commas).values;
         if (std::all_of(values.begin(), values.end(),
                         [](const QString &value) { return value.trimmed().isEmpty(); }))
             continue;
-        if (values.size() != columns.size()) {
-            QString which;
-            if (values.size() < columns.size()) {
-                QStringList missing;
-                for (qsizetype c = values.size(); c < columns.size(); ++c)
-                    missing << columns[c]->name;
-                which = QStringLiteral("列 %1 の値がありません")
-                            .arg(missing.join(QStringLiteral(", ")));
-            } else {
-                which = QStringLiteral("%1 列目の値 '%2' には列がありません")
-                            .arg(columns.size() + 1)
-                            .arg(values[columns.size()]);
-            }
-            reader.failLine(lineNumber,
-                            QStringLiteral("値が %1 個あります。見出しの列は %2 個です: %3")
-                                .arg(values.size())
-                                .arg(columns.size())
-                                .arg(which));
-        }
+        reader.checkLength(values, columns, lineNumber);
         if (design.rows.size() == largestTrialCount)
             reader.failLine(lineNumber,
                             QStringLiteral("試行の行が %1 を超えます").arg(largestTrialCount));
