@@ -68,10 +68,23 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     m_title = windowTitle();
     reportFailures([this] {
         if (m_series) {
-            // A session resumed part-way holds the fields that the trials before it left.
-            for (qsizetype earlier = 0; earlier < m_series->position(); ++earlier)
-                fillFields(m_series->design().rows.at(m_series->trials().at(earlier).row));
-            fillFieldsFromDesign();
+            // A session resumed part-way shows what it would have shown had it never stopped: the
+            // fields as the last trial left them, and then, unless that trial was restarted by a
+            // switch of the order, its design row.
+            const std::optional<FieldTexts> resumed =
+                m_recorder ? m_recorder->resumedFields() : std::nullopt;
+            if (resumed) {
+                setFieldTexts(*resumed);
+                if (m_recorder->lastTrialEnd() == TrialEnd::OrderChange)
+                    showProgress();
+                else
+                    fillFieldsFromDesign();
+            } else {
+                // Files that kept no fields: what the design rows before it set.
+                for (qsizetype earlier = 0; earlier < m_series->position(); ++earlier)
+                    fillFields(m_series->design().rows.at(m_series->trials().at(earlier).row));
+                fillFieldsFromDesign();
+            }
         }
         startTrial();
     });
@@ -86,6 +99,7 @@ void ExperimentWindow::connectRecorder()
             m_recorder->screenChecked(verdict);
     });
     connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
+    m_recorder->setFieldReader([this] { return fieldTexts(); });
     showRecordingStatus();
 }
 
@@ -121,6 +135,11 @@ void ExperimentWindow::restartAfterOrderChange()
 void ExperimentWindow::fillFieldsFromDesign()
 {
     fillFields(m_series->currentRow());
+    showProgress();
+}
+
+void ExperimentWindow::showProgress()
+{
     setWindowTitle(QStringLiteral("%1 試行 %2 / %3")
                        .arg(m_title)
                        .arg(m_series->position() + 1)
@@ -141,6 +160,29 @@ void ExperimentWindow::fillFields(const DesignRow &row)
     fill(ui.descendingStartField, row.descendingStart);
     if (row.order)
         selectOrder(*row.order);
+}
+
+FieldTexts ExperimentWindow::fieldTexts() const
+{
+    return {ui.sideField->text(),
+            ui.testSurroundField->text(),
+            ui.testSquareField->text(),
+            ui.comparisonSurroundField->text(),
+            ui.ascendingStartField->text(),
+            ui.descendingStartField->text(),
+            selectedOrder()};
+}
+
+void ExperimentWindow::setFieldTexts(const FieldTexts &fields)
+{
+    ui.sideField->setText(fields.side);
+    ui.testSurroundField->setText(fields.testSurround);
+    ui.testSquareField->setText(fields.testSquare);
+    ui.comparisonSurroundField->setText(fields.comparisonSurround);
+    ui.ascendingStartField->setText(fields.ascendingStart);
+    ui.descendingStartField->setText(fields.descendingStart);
+    if (fields.order)
+        selectOrder(*fields.order);
 }
 
 void ExperimentWindow::completeSeries()

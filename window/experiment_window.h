@@ -14,6 +14,7 @@ class Recorder;
 class ScreenCheck;
 class Series;
 struct DesignRow;
+struct FieldTexts;
 enum class TrialEnd;
 
 // The experiment window: the two stimuli side by side, the experimenter's fields below them and
@@ -76,6 +77,9 @@ private:
     void restartAfterOrderChange();
     void fillFieldsFromDesign();
     void fillFields(const DesignRow &row);
+    void showProgress();
+    [[nodiscard]] FieldTexts fieldTexts() const;
+    void setFieldTexts(const FieldTexts &fields);
     void completeSeries();
     void selectOrder(PresentationOrder order);
     void makeSelectedOrderTheTabStop();
