@@ -39,8 +39,7 @@ std::unique_ptr<QApplication> startApplication(int &argc, char **argv, int statu
                                                const QString &withoutScreen)
 {
     statusWithoutScreen = status;
-    lineWithoutScreen =
-        withoutScreen.isEmpty() ? QByteArray() : (withoutScreen + u'\n').toLocal8Bit();
+    lineWithoutScreen = (withoutScreen + u'\n').toLocal8Bit();
     const QtMessageHandler previous = qInstallMessageHandler(holdWhileStarting);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
