@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 using Action = CommandLine::Action;
 Q_DECLARE_METATYPE(Action)
@@ -254,12 +256,14 @@ void TestCommandLine::startUpWithoutAScreen_data()
     QTest::newRow("no display: a NUL in a label, said whole")
         << "none" << design << QByteArray("condition\nab") + '\0' + "c\n"
         << 2 << "2 行目 3 文字目: U+0000 があります。タブ、改行、制御文字は値に使えません";
+#ifdef Q_OS_UNIX
     QTest::newRow("no display: a device as the design")
         << "none" << QStringList{"--design", "/dev/zero"} << QByteArray() << 2
         << "普通のファイルではありません";
     QTest::newRow("no display: a FIFO as the design")
         << "none" << QStringList{"--design", "%DIR%/fifo.tsv"} << QByteArray() << 2
         << "普通のファイルではありません";
+#endif
     QTest::newRow("no display: a plan too long")
         << "none" << design + QStringList{"--repeat", "10000"}
         << QByteArray("side\n") + QByteArray("60\n").repeated(100000) << 2
@@ -289,7 +293,9 @@ void TestCommandLine::startUpWithoutAScreen()
     QFile file(folder.filePath(QStringLiteral("d.tsv")));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(design) == design.size());
     file.close();
+#ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo.tsv"))), 0600), 0);
+#endif
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%DIR%"), folder.path());
 

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 class TestDesignFile : public QObject
 {
@@ -291,10 +293,12 @@ void TestDesignFile::whatCannotBeReadIsRefused_data()
                              << "を読めません";
     QTest::newRow("a folder") << "folder.tsv"
                               << "普通のファイルではありません";
+#ifdef Q_OS_UNIX
     QTest::newRow("a FIFO") << "fifo.tsv"
                             << "普通のファイルではありません";
     QTest::newRow("a device") << "/dev/zero"
                               << "普通のファイルではありません";
+#endif
     QTest::newRow("too big") << "big.tsv"
                              << "大きすぎます（10 MiB まで）";
 }
@@ -307,8 +311,10 @@ void TestDesignFile::whatCannotBeReadIsRefused()
     const QString path = name.startsWith(u'/') ? name : folder.filePath(name);
     if (name == QStringLiteral("folder.tsv"))
         QVERIFY(QDir(folder.path()).mkdir(name));
+#ifdef Q_OS_UNIX
     if (name == QStringLiteral("fifo.tsv"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     if (name == QStringLiteral("big.tsv")) {
         QFile big(path);
         QVERIFY(big.open(QIODevice::WriteOnly) && big.write("side\n60\n") == 8);
