@@ -72,8 +72,32 @@ const QList<ProgramOption> &programOptions()
                             QStringLiteral("観察者の画面の背景の明るさ（0〜255、既定 128）。"),
                             QStringLiteral("V")),
          {QStringLiteral("observer-screen")}},
+        {QCommandLineOption(QStringLiteral("observer-paced"),
+                            QStringLiteral("観察者が観察者の画面で Enter を押して一致を確かめ、次"
+                                           "の試行へ進みます（--observer-screen と一緒に使いま"
+                                           "す）。")),
+         {QStringLiteral("observer-screen")}},
+        {QCommandLineOption(QStringLiteral("inter-trial"),
+                            QStringLiteral("試行と試行の間に背景だけを見せる時間（ミリ秒、0〜60000"
+                                           "、既定 1000）。--observer-paced と一緒に使います。"),
+                            QStringLiteral("MS")),
+         {QStringLiteral("observer-paced")}},
         {QCommandLineOption(QStringLiteral("list-screens"),
                             QStringLiteral("画面の一覧を表示して終わります。"))},
+        // Luminance: measuring the screen, and the table that the measurement makes.
+        {QCommandLineOption(QStringLiteral("measure-luminance"),
+                            QStringLiteral("実験の代わりに画面の輝度を測り、階調ごとの輝度を<ファ"
+                                           "イル>に書きます。"),
+                            QStringLiteral("ファイル"))},
+        {QCommandLineOption(QStringLiteral("levels"),
+                            QStringLiteral("測る階調の数（2〜256、既定 18）。0 から 255 まで等間隔"
+                                           "です。"),
+                            QStringLiteral("K")),
+         {QStringLiteral("measure-luminance")}},
+        {QCommandLineOption(QStringLiteral("luminance"),
+                            QStringLiteral("画面の輝度表（--measure-luminance で作る表）を<ファイ"
+                                           "ル>から読みます。"),
+                            QStringLiteral("ファイル"))},
         {QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("この説明を表示して終わります。"))},
         {QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -123,6 +147,43 @@ std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t leas
     if (!digits.match(text).hasMatch() || !ok || value < least || value > most)
         return std::nullopt;
     return value;
+}
+
+// The luminance options into `run`; the problem when they are wrong, empty otherwise. A
+// measurement takes the place of an experiment: of the other options only the screen to measure
+// goes with it.
+QString readLuminanceOptions(const QCommandLineParser &parser, CommandLine &run)
+{
+    const QString luminance = QStringLiteral("luminance");
+    const QString measure = QStringLiteral("measure-luminance");
+    const QString levels = QStringLiteral("levels");
+    if (parser.isSet(luminance)) {
+        if (parser.value(luminance).isEmpty())
+            return QStringLiteral("--luminance には輝度表のファイルを指定します");
+        run.luminanceTable = parser.value(luminance);
+    }
+    if (!parser.isSet(measure))
+        return {};
+    for (const QString &name : parser.optionNames()) {
+        if (name != measure && name != levels && name != QStringLiteral("observer-screen"))
+            return QStringLiteral("--%1 は --measure-luminance と一緒には使えません").arg(name);
+    }
+    MeasurementSettings measurement;
+    measurement.file = parser.value(measure);
+    if (measurement.file.isEmpty())
+        return QStringLiteral("--measure-luminance には輝度表を書くファイルを指定します");
+    if (sidecarPath(measurement.file).compare(measurement.file, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("--measure-luminance の表の名前は .json で終われません（その名前に"
+                              "は説明のファイルを書きます）: '%1'")
+            .arg(measurement.file);
+    if (parser.isSet(levels)) {
+        const auto count = wholeNumber(parser.value(levels), 2, 256);
+        if (!count)
+            return QStringLiteral("--levels は 2〜256 の整数です: '%1'").arg(parser.value(levels));
+        measurement.levels = int(*count);
+    }
+    run.measurement = measurement;
+    return {};
 }
 
 } // namespace
@@ -227,8 +288,23 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                                   .arg(value("observer-background")));
             observerScreen.backgroundGrey = int(*grey);
         }
+        if (isSet("observer-paced")) {
+            observerScreen.pacedInterval = 1000;
+            if (isSet("inter-trial")) {
+                const auto interval = wholeNumber(value("inter-trial"), 0, 60000);
+                if (!interval)
+                    return refuse(QStringLiteral("--inter-trial は 0〜60000 の整数（ミリ秒）です: "
+                                                 "'%1'")
+                                      .arg(value("inter-trial")));
+                observerScreen.pacedInterval = int(*interval);
+            }
+        }
         run.observerScreen = observerScreen;
     }
+    if (const QString problem = readLuminanceOptions(parser, run); !problem.isEmpty())
+        return refuse(problem);
+    if (run.measurement)
+        return run;
     if (isSet("design")) {
         DesignSettings design;
         design.file = value("design");

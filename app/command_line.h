@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/series.h"
+#include "luminance/measurement.h"
 #include "recording/recorder.h"
 
 #include <QDate>
@@ -23,6 +24,9 @@ struct ObserverScreenSettings
 {
     int screen = 0;           // its number, as --list-screens gives it
     int backgroundGrey = 128; // around the stimuli
+    // Where the observer paces the session (confirms with Enter): the interval between trials, in
+    // milliseconds.
+    std::optional<int> pacedInterval;
 };
 
 // What the command line asks for.
@@ -41,6 +45,10 @@ struct CommandLine
     std::optional<RecordingSettings> recording;
     std::optional<DesignSettings> design;
     std::optional<ObserverScreenSettings> observerScreen;
+    // A measurement of the screen instead of an experiment.
+    std::optional<MeasurementSettings> measurement;
+    // The screen's luminance table, for results in cd/m².
+    std::optional<QString> luminanceTable;
 };
 
 // Reads the program's arguments (the program's name first). `today` names a session that is not

@@ -5,6 +5,8 @@
 #include "app/command_line.h"
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
+#include "luminance/luminance_table.h"
+#include "measurement/measure_luminance.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "window/experiment_window.h"
@@ -92,17 +94,21 @@ int main(int argc, char *argv[])
     }
 
     // Everything that needs no screen is checked before one is opened, so that a mistake is said
-    // even where there is none.
-    // A session from a design: its trials planned, or an interrupted one found again.
+    // even where there is none: the screen's luminance table, read whole, and a session from a
+    // design, its trials planned or an interrupted one found again.
+    std::optional<LuminanceTable> luminance;
     std::unique_ptr<Series> series;
     std::optional<Resumption> resumption;
-    if (commandLine.design) {
-        try {
+    try {
+        if (commandLine.luminanceTable)
+            luminance = readLuminanceTable(*commandLine.luminanceTable);
+        if (commandLine.design) {
             const DesignFile design = readDesignFile(commandLine.design->file);
             SeriesOptions options = commandLine.design->options;
             if (commandLine.design->resume) {
                 resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed);
+                                                    commandLine.design->seed,
+                                                    commandLine.observerScreen.has_value());
                 options.seed = resumption->seed;
             } else {
                 // Drawn when not given, and recorded, so that every session can be replayed.
@@ -112,12 +118,12 @@ int main(int argc, char *argv[])
             series = std::make_unique<Series>(design, options);
             if (resumption)
                 series->resumeAt(resumption->position);
-        } catch (const Failure &failure) {
-            // Without a screen, the message on standard error is all there is.
-            const auto application = startApplication(argc, argv, 2, failure.message());
-            tellBeforeTheWindow(failure.message());
-            return 2;
         }
+    } catch (const Failure &failure) {
+        // Without a screen, the message on standard error is all there is.
+        const auto application = startApplication(argc, argv, 2, failure.message());
+        tellBeforeTheWindow(failure.message());
+        return 2;
     }
 
     const auto application = startApplication(argc, argv, 1, noScreenMessage());
@@ -141,6 +147,9 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+
+    if (commandLine.measurement)
+        return measureLuminance(*commandLine.measurement, observerScreen);
     if (series && !commandLine.recording && !commandLine.design->seed)
         print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
                           .arg(series->options().seed));
@@ -152,7 +161,8 @@ int main(int argc, char *argv[])
             recorder = std::make_unique<Recorder>(
                 *commandLine.recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
-                resumption ? &resumption->run : nullptr);
+                resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
+                luminance);
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
@@ -170,12 +180,14 @@ int main(int argc, char *argv[])
     if (recorder)
         recorder->setScreen(window.screen());
     window.show();
-    // After the window: on the experimenter's own screen (a demonstration) the view covers it.
-    if (observerScreen)
-        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey);
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.
     window.activateWindow();
+    // After the window: on the experimenter's own screen (a demonstration) the view covers it. An
+    // observer who paces the session takes the keyboard there.
+    if (observerScreen)
+        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
+                                commandLine.observerScreen->pacedInterval);
     const int status = application->exec();
     // Rows that reached no file: whoever started the program learns it from its status too.
     return recorder && recorder->rowsLost() ? 1 : status;

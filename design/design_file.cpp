@@ -18,6 +18,7 @@ namespace {
 enum class Kind {
     Label,       // free text, kept exactly as written; empty or "n/a": none
     Order,       // ascending or descending
+    Position,    // left or right
     WholeNumber, // decimal digits after an optional sign, within the column's range
 };
 
@@ -45,6 +46,7 @@ const QList<KnownColumn> &knownColumns()
         {QStringLiteral("ascending_start"), Kind::WholeNumber, 0, 255, &DesignRow::ascendingStart},
         {QStringLiteral("descending_start"), Kind::WholeNumber, 0, 255,
          &DesignRow::descendingStart},
+        {QStringLiteral("comparison_position"), Kind::Position},
     };
     return columns;
 }
@@ -238,6 +240,10 @@ public:
             if (!isMissing(value))
                 row.order = order(value, line);
             return;
+        case Kind::Position:
+            if (!isMissing(value))
+                row.comparisonPosition = position(value, line);
+            return;
         case Kind::WholeNumber:
             if (!isMissing(value))
                 row.*column.number = number(value, line, column);
@@ -354,6 +360,16 @@ private:
                          .arg(column.most)
                          .arg(text));
         return std::int32_t(value);
+    }
+
+    [[nodiscard]] ComparisonPosition position(const QString &text, int line) const
+    {
+        if (text == QStringLiteral("left"))
+            return ComparisonPosition::Left;
+        if (text == QStringLiteral("right"))
+            return ComparisonPosition::Right;
+        failCell(line, QStringLiteral("列 comparison_position"),
+                 QStringLiteral("left か right のどちらかです: '%1'").arg(text));
     }
 
     [[nodiscard]] PresentationOrder order(const QString &text, int line) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/comparison_position.h"
 #include "experiment/presentation_order.h"
 
 #include <QByteArray>
@@ -21,13 +22,14 @@ struct DesignRow
     std::optional<PresentationOrder> order;
     std::optional<std::int32_t> ascendingStart;
     std::optional<std::int32_t> descendingStart;
+    std::optional<ComparisonPosition> comparisonPosition; // on the observer's screen
 };
 
 // A design file: a table with a header line, one row per trial, tab-separated (comma-separated
 // when its name ends in ".csv"), UTF-8. Its columns, any subset in any order: condition,
 // test_surround, test_square, comparison_surround, side, order, ascending_start,
-// descending_start. An empty cell or "n/a" leaves that field as it is; a row whose every cell is
-// empty is no trial.
+// descending_start, comparison_position. An empty cell or "n/a" leaves that field as it is; a row
+// whose every cell is empty is no trial.
 struct DesignFile
 {
     QString path;

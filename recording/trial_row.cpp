@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cstdlib>
 
 namespace {
@@ -27,10 +29,17 @@ QString trialEndName(TrialEnd end)
         return QStringLiteral("order_change");
     case TrialEnd::Close:
         return QStringLiteral("close");
+    case TrialEnd::Confirmed:
+        return QStringLiteral("confirmed");
     case TrialEnd::Signal:
         break;
     }
     return QStringLiteral("signal");
+}
+
+QString positionName(ComparisonPosition position)
+{
+    return position == ComparisonPosition::Left ? QStringLiteral("left") : QStringLiteral("right");
 }
 
 namespace {
@@ -42,8 +51,16 @@ QString seconds(double value)
 
 } // namespace
 
-QList<ResultColumn> resultColumns(bool withDesign)
+QList<ResultColumn> resultColumns(ColumnSet set)
 {
+    static const ResultColumn positionColumn{
+        QStringLiteral("comparison_position"),
+        QStringLiteral("Comparison position"),
+        QStringLiteral("Side of the observer's screen on which the comparison stood; the test "
+                       "stimulus stood on the other side, 24 stimulus pixels apart."),
+        QString(),
+        {{QStringLiteral("left"), QStringLiteral("The comparison on the left.")},
+         {QStringLiteral("right"), QStringLiteral("The comparison on the right.")}}};
     static const QList<ResultColumn> designColumns{
         {QStringLiteral("design_row"),
          QStringLiteral("Design row"),
@@ -153,18 +170,28 @@ QList<ResultColumn> resultColumns(bool withDesign)
           {QStringLiteral("order_change"), QStringLiteral("The presentation order was switched, "
                                                           "which starts a trial.")},
           {QStringLiteral("close"), QStringLiteral("The window was closed.")},
+          {QStringLiteral("confirmed"),
+           QStringLiteral("The observer confirmed the match with Enter or Space on the observer's "
+                          "screen.")},
           {QStringLiteral("signal"),
            QStringLiteral("The program was asked to end (SIGTERM or SIGINT).")}}},
     };
-    if (!withDesign)
-        return columns;
-    return QList<ResultColumn>{columns.first()} + designColumns + columns.mid(1);
+    QList<ResultColumn> chosen = columns;
+    if (set.comparisonPosition) {
+        const auto side = std::find_if(chosen.begin(), chosen.end(), [](const ResultColumn &c) {
+            return c.name == QStringLiteral("comparison_side");
+        });
+        chosen.insert(side + 1, positionColumn);
+    }
+    if (set.design)
+        chosen = QList<ResultColumn>{chosen.first()} + designColumns + chosen.mid(1);
+    return chosen;
 }
 
-QByteArray tsvHeader(bool withDesign)
+QByteArray tsvHeader(ColumnSet set)
 {
     QStringList names;
-    for (const ResultColumn &column : resultColumns(withDesign))
+    for (const ResultColumn &column : resultColumns(set))
         names << column.name;
     return names.join(u'\t').toUtf8() + '\n';
 }
@@ -188,6 +215,8 @@ QByteArray tsvLine(const TrialRow &row)
         QString::number(row.reversals),
         trialEndName(row.endedBy),
     };
+    if (row.comparisonPosition)
+        fields.insert(9, positionName(*row.comparisonPosition));
     if (row.design) {
         fields.insert(1, QString::number(row.design->designRow));
         fields.insert(2, QString::number(row.design->repetition));
@@ -230,6 +259,15 @@ std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &lin
     row.testSide = number("test_side");
     row.comparisonSurround = number("comparison_surround");
     row.comparisonSide = number("comparison_side");
+    if (header.contains(QStringLiteral("comparison_position"))) {
+        const QString position = field("comparison_position");
+        if (position == positionName(ComparisonPosition::Left))
+            row.comparisonPosition = ComparisonPosition::Left;
+        else if (position == positionName(ComparisonPosition::Right))
+            row.comparisonPosition = ComparisonPosition::Right;
+        else
+            ok = false;
+    }
     row.finalValue = number("final_value");
     bool timesRead = true;
     if (field("response_time") != notAvailable)
@@ -240,8 +278,8 @@ std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &lin
     row.changes = number("n_changes");
     row.reversals = number("n_reversals");
     bool known = false;
-    for (const TrialEnd end :
-         {TrialEnd::NextTrial, TrialEnd::OrderChange, TrialEnd::Close, TrialEnd::Signal}) {
+    for (const TrialEnd end : {TrialEnd::NextTrial, TrialEnd::OrderChange, TrialEnd::Close,
+                               TrialEnd::Signal, TrialEnd::Confirmed}) {
         if (field("ended_by") == trialEndName(end)) {
             row.endedBy = end;
             known = true;

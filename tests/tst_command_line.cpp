@@ -127,6 +127,34 @@ void TestCommandLine::parse_data()
     row("session of 300 letters",
         {"--record", "data", "--observer", "P01", "--session", QString(300, u's')}, Action::Refuse,
         "セッションのラベルは 64 文字までです");
+    row("measuring the screen", {"--measure-luminance", "screen.tsv"}, Action::Run);
+    row("measuring 3 levels of the observer's screen",
+        {"--measure-luminance", "screen.tsv", "--observer-screen", "1", "--levels", "3"},
+        Action::Run);
+    row("levels without measuring", {"--levels", "3"}, Action::Refuse,
+        "--levels は --measure-luminance と一緒に使います");
+    row("one level", {"--measure-luminance", "s.tsv", "--levels", "1"}, Action::Refuse,
+        "--levels は 2〜256 の整数です: '1'");
+    row("more levels than grey levels", {"--measure-luminance", "s.tsv", "--levels", "257"},
+        Action::Refuse, "--levels は 2〜256 の整数です: '257'");
+    row("levels without a value", {"--measure-luminance", "s.tsv", "--levels"}, Action::Refuse,
+        "--levels の後に値がありません");
+    row("measuring while recording",
+        {"--measure-luminance", "s.tsv", "--record", "d", "--observer", "P01"}, Action::Refuse,
+        "--record は --measure-luminance と一緒には使えません");
+    row("measuring with a background",
+        {"--measure-luminance", "s.tsv", "--observer-screen", "1", "--observer-background", "9"},
+        Action::Refuse, "--observer-background は --measure-luminance と一緒には使えません");
+    row("measuring into the sidecar's name", {"--measure-luminance", "s.json"}, Action::Refuse,
+        "--measure-luminance の表の名前は .json で終われません");
+    row("measuring into no file", {"--measure-luminance="}, Action::Refuse,
+        "--measure-luminance には輝度表を書くファイルを指定します");
+    row("a luminance table", {"--luminance", "screen.tsv"}, Action::Run);
+    row("a luminance table while measuring",
+        {"--measure-luminance", "s.tsv", "--luminance", "screen.tsv"}, Action::Refuse,
+        "--luminance は --measure-luminance と一緒には使えません");
+    row("a luminance table without a name", {"--luminance="}, Action::Refuse,
+        "--luminance には輝度表のファイルを指定します");
 }
 
 void TestCommandLine::parse()
@@ -144,13 +172,25 @@ void TestCommandLine::parse()
     QVERIFY2(parsed.problem.contains(problem), qPrintable(parsed.problem));
     QCOMPARE(parsed.problem.isEmpty(), problem.isEmpty());
     QCOMPARE(parsed.recording.has_value(), !folder.isEmpty());
-    if (QTest::currentDataTag() == QByteArray("observer screen")) {
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "observer screen") {
         QVERIFY(parsed.observerScreen);
         QCOMPARE(parsed.observerScreen->screen, 1);
         QCOMPARE(parsed.observerScreen->backgroundGrey, 90);
+    } else if (tag == "measuring 3 levels of the observer's screen") {
+        QVERIFY(parsed.observerScreen);
+        QCOMPARE(parsed.observerScreen->screen, 1);
     } else {
         QVERIFY(!parsed.observerScreen);
     }
+    QCOMPARE(parsed.measurement.has_value(), tag.startsWith("measuring") && problem.isEmpty());
+    if (parsed.measurement) {
+        QCOMPARE(parsed.measurement->file, QStringLiteral("screen.tsv"));
+        QCOMPARE(parsed.measurement->levels, tag == "measuring the screen" ? 18 : 3);
+    }
+    QCOMPARE(parsed.luminanceTable, tag == "a luminance table"
+                                        ? std::optional(QStringLiteral("screen.tsv"))
+                                        : std::nullopt);
     if (QTest::currentDataTag() == QByteArray("a design")) {
         QVERIFY(parsed.design);
         QCOMPARE(parsed.design->file, QStringLiteral("d.tsv"));
@@ -207,7 +247,8 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
     for (const char *part :
          {"使い方: lightness [オプション]", "--record <フォルダ>", "--observer <ID>",
-          "--session <ラベル>", "-h, --help", "-v, --version"})
+          "--session <ラベル>", "--measure-luminance <ファイル>", "--levels <K>",
+          "--luminance <ファイル>", "-h, --help", "-v, --version"})
         QVERIFY2(help.contains(QString::fromUtf8(part)), qPrintable(help));
 
     program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {QStringLiteral("--version")});

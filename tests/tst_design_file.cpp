@@ -75,9 +75,9 @@ void TestDesignFile::commaSeparatedWithQuotes()
 void TestDesignFile::valuesAtTheirLimits()
 {
     const QByteArray table = "side\ttest_surround\ttest_square\tcomparison_surround\t"
-                             "ascending_start\tdescending_start\n"
-                             "1\t0\t255\t0\t0\t255\n"
-                             "400\t255\t0\t255\t255\t0\n";
+                             "ascending_start\tdescending_start\tcomparison_position\n"
+                             "1\t0\t255\t0\t0\t255\tleft\n"
+                             "400\t255\t0\t255\t255\t0\tright\n";
     const DesignFile design = parseDesign(QStringLiteral("d.tsv"), table);
     QCOMPARE(design.rows.size(), 2);
     QCOMPARE(design.rows[0].side, 1);
@@ -87,6 +87,8 @@ void TestDesignFile::valuesAtTheirLimits()
     QCOMPARE(design.rows[1].comparisonSurround, 255);
     QCOMPARE(design.rows[1].ascendingStart, 255);
     QCOMPARE(design.rows[1].descendingStart, 0);
+    QCOMPARE(design.rows[0].comparisonPosition, ComparisonPosition::Left);
+    QCOMPARE(design.rows[1].comparisonPosition, ComparisonPosition::Right);
 }
 
 void TestDesignFile::labelsAreKeptAsWritten()
@@ -160,6 +162,10 @@ void TestDesignFile::mistakesAreNamed_data()
     QTest::newRow("unknown order")
         << tsv << QByteArray("order\nup\n")
         << at + QStringLiteral("2 行目、列 order: ascending か descending");
+    QTest::newRow("unknown comparison position")
+        << tsv << QByteArray("comparison_position\nmiddle\n")
+        << at + QStringLiteral("2 行目、列 comparison_position: left か right のどちらかです: "
+                               "'middle'");
 
     // Values the stimuli cannot show.
     QTest::newRow("grey past white")

@@ -53,6 +53,7 @@ private slots:
     void stimuliAloneAndExact();
     void observersKeysStepTheComparison();
     void screenCheckOfTheObserversScreenIsToldToTheExperimenter();
+    void aScreenNarrowerThanTheStimuliIsToldToTheExperimenter();
 
 private:
     // Starts the program with these arguments on these screens, "%HOME%" standing for its home
@@ -188,9 +189,10 @@ void TestObserverScreen::observersKeysStepTheComparison()
             .split('\n')
             .value(1)
             .split('\t');
-    QCOMPARE(row.value(9), QByteArray("51")); // final_value
-    QCOMPARE(row.value(12), QByteArray("3")); // n_changes
-    QCOMPARE(row.value(13), QByteArray("1")); // n_reversals
+    QCOMPARE(row.value(9), QByteArray("right")); // comparison_position
+    QCOMPARE(row.value(10), QByteArray("51"));   // final_value
+    QCOMPARE(row.value(13), QByteArray("3"));    // n_changes
+    QCOMPARE(row.value(14), QByteArray("1"));    // n_reversals
 }
 
 void TestObserverScreen::screenCheckOfTheObserversScreenIsToldToTheExperimenter()
@@ -208,6 +210,21 @@ void TestObserverScreen::screenCheckOfTheObserversScreenIsToldToTheExperimenter(
     // Said once: another trial says nothing more.
     m_x->click(m_origin + descendingOrder);
     QVERIFY(pollUntil([&] { return m_x->grey(m_origin + comparisonSquareCentre) == 245; }));
+    QThread::msleep(300);
+    QCOMPARE(m_x->windowCount(boxTitle), 1);
+}
+
+void TestObserverScreen::aScreenNarrowerThanTheStimuliIsToldToTheExperimenter()
+{
+    // At a scale of 2 the two stimuli take 1648 device pixels; the observer's screen has 1280.
+    XSession::Screen screens;
+    screens.size = QSize(2560, 1600);
+    screens.secondScreen = QSize(1280, 1024);
+    screens.scaleFactor = QStringLiteral("2");
+    QVERIFY(start(screens, {QStringLiteral("--observer-screen"), QStringLiteral("1")}));
+    const QString boxTitle = QStringLiteral("lightness");
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    QCOMPARE(m_x->windowCount(boxTitle, 0), 1); // in the experimenter's window, once
     QThread::msleep(300);
     QCOMPARE(m_x->windowCount(boxTitle), 1);
 }

@@ -311,7 +311,8 @@ void TestRecording::sidecarDescribesEveryColumnAndTheSession()
                                    .toObject()
                                    .value(QStringLiteral("Levels"))
                                    .toObject();
-    QCOMPARE(levels.keys(), (QStringList{"close", "next_trial", "order_change", "signal"}));
+    QCOMPARE(levels.keys(),
+             (QStringList{"close", "confirmed", "next_trial", "order_change", "signal"}));
     QCOMPARE(sidecar.value(QStringLiteral("Observer")).toString(), QStringLiteral("P01"));
     QCOMPARE(sidecar.value(QStringLiteral("Session")).toString(), QStringLiteral("S1"));
     QCOMPARE(sidecar.value(QStringLiteral("Run")).toInt(), 1);
@@ -482,6 +483,13 @@ void TestRecording::fullDiskKeepsRowsWaiting()
              QStringLiteral("記録中: %1 試行（1 試行が書き込み待ち）").arg(written));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
+    // Wholly readable, within the window and clear of the label beside it.
+    const QRect status = m_window->ui.recordingStatus->geometry();
+    QVERIFY2(
+        QRect(0, 0, 1008, 699).contains(status),
+        qPrintable(QStringLiteral("%1 %2 %3").arg(status.x()).arg(status.width()).arg(status.y())));
+    QVERIFY(!status.intersects(m_window->ui.arrowKeysHint->geometry()));
+    QCOMPARE(status.width(), m_window->ui.recordingStatus->sizeHint().width());
     key(Qt::Key_Down);
     nextTrial(); // the next one cannot be written either
     QCOMPARE(m_errors.size(), 3);

@@ -64,6 +64,7 @@ private slots:
     void aStormOfSignalsEndsWell();
     void aSignalWhileStartingEndsWell();
     void killedAtAnyMomentItLeavesWholeLines();
+    void screenCheckIsOnTheDiskOnceKnown();
     void folderThatCannotBeMadeStopsTheProgram();
     void rowsThatReachNoFileEndTheProgramWithAFailure();
 
@@ -222,6 +223,21 @@ void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()
     QVERIFY2(lines.size() - 2 >= killAt,
              qPrintable(QStringLiteral("%1 rows, killed at %2").arg(lines.size() - 2).arg(killAt)));
     qInfo("killed with %lld rows written", qlonglong(lines.size() - 2));
+}
+
+void TestRecordingSession::screenCheckIsOnTheDiskOnceKnown()
+{
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    startRecording(folder);
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    const QString sidecar =
+        folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.json");
+    // Before the session ends, and so after a crash.
+    QVERIFY(
+        pollUntil([&] { return readFile(sidecar).contains("\"ScreenCheck\": \"exact\""); }, 5000));
+    m_x->sendSignal(SIGKILL);
+    QCOMPARE(m_x->waitForExit(), -1);
+    QVERIFY(readFile(sidecar).contains("\"ScreenCheck\": \"exact\""));
 }
 
 void TestRecordingSession::folderThatCannotBeMadeStopsTheProgram()

@@ -310,7 +310,10 @@ void XSession::pressKey(const char *keySymbol, const char *modifierSymbol)
 void XSession::typeText(const QString &text)
 {
     for (QChar c : text) {
-        const QByteArray symbol = c == u'-' ? QByteArray("minus") : QString(c).toLatin1();
+        const QByteArray symbol = c == u'-'   ? QByteArray("minus")
+                                  : c == u'.' ? QByteArray("period")
+                                  : c == u',' ? QByteArray("comma")
+                                              : QString(c).toLatin1();
         pressKey(symbol.constData());
     }
 }

@@ -69,7 +69,7 @@ public:
     [[nodiscard]] QRgb pixel(QPoint point, int screen = 0);
 
     void pressKey(const char *keySymbol, const char *modifierSymbol = nullptr);
-    void typeText(const QString &text); // digits, letters and '-' only
+    void typeText(const QString &text); // digits, letters, '-', '.' and ',' only
     void click(QPoint point);
     void pressButton(QPoint point); // the left mouse button, held until releaseButton()
     void releaseButton();
