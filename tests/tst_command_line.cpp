@@ -309,6 +309,10 @@ void TestCommandLine::startUpWithoutAScreen_data()
         << "none" << design + QStringList{"--repeat", "10000"}
         << QByteArray("side\n") + QByteArray("60\n").repeated(100000) << 2
         << "試行が 1000000000 回になります";
+    QTest::newRow("no display: a luminance table with a mistake")
+        << "none" << QStringList{"--luminance", "%DIR%/d.tsv"}
+        << QByteArray("grey_level\tluminance\n0\t5\n255\t1\n") << 2
+        << "の 3 行目、2 列目（luminance）: 輝度が前の行の 5 より小さくなっています";
     QTest::newRow("no display: a start")
         << "none" << QStringList() << QByteArray() << 1 << noDisplay;
     QTest::newRow("no display: a design without a mistake")
