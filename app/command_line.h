@@ -57,3 +57,6 @@ struct CommandLine
 
 // The help text: how to start the program (named `program`) and every option.
 [[nodiscard]] QString helpText(const QString &program);
+
+// The long name of every option the program takes, as the parser and the help know them.
+[[nodiscard]] QStringList optionNames();

@@ -1,6 +1,7 @@
 // The experiment program: one window, served until it is closed. With --record it records the
 // observer's settings trial by trial; with --design a table sets the trials.
 
+#include "app/application_start.h"
 #include "app/command_line.h"
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
@@ -10,7 +11,6 @@
 #include "recording/recorder.h"
 #include "window/experiment_window.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,15 +24,17 @@ namespace {
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
-// Said twice: the program may have been started from a desktop menu.
+// Said twice where a screen shows it: the program may have been started from a desktop menu.
 void tellBeforeTheWindow(const QString &message)
 {
     print(stderr, message + u'\n');
-    ErrorBox::show(message);
+    if (windowsAreSeen())
+        ErrorBox::show(message);
 }
 
 // Each screen on a line: its number, name, geometry, pixel ratio, colour depth and refresh rate.
@@ -91,7 +93,40 @@ int main(int argc, char *argv[])
         break;
     }
 
-    QApplication application(argc, argv);
+    // Everything that needs no screen is checked before one is opened, so that a mistake is said
+    // even where there is none: the screen's luminance table, read whole, and a session from a
+    // design, its trials planned or an interrupted one found again.
+    std::optional<LuminanceTable> luminance;
+    std::unique_ptr<Series> series;
+    std::optional<Resumption> resumption;
+    try {
+        if (commandLine.luminanceTable)
+            luminance = readLuminanceTable(*commandLine.luminanceTable);
+        if (commandLine.design) {
+            const DesignFile design = readDesignFile(commandLine.design->file);
+            SeriesOptions options = commandLine.design->options;
+            if (commandLine.design->resume) {
+                resumption = findInterruptedSession(*commandLine.recording, design, options,
+                                                    commandLine.design->seed,
+                                                    commandLine.observerScreen.has_value());
+                options.seed = resumption->seed;
+            } else {
+                // Drawn when not given, and recorded, so that every session can be replayed.
+                options.seed = commandLine.design->seed.value_or(
+                    QRandomGenerator::system()->generate64() & largestSeed);
+            }
+            series = std::make_unique<Series>(design, options);
+            if (resumption)
+                series->resumeAt(resumption->position);
+        }
+    } catch (const Failure &failure) {
+        // Without a screen, the message on standard error is all there is.
+        const auto application = startApplication(argc, argv, 2, failure.message());
+        tellBeforeTheWindow(failure.message());
+        return 2;
+    }
+
+    const auto application = startApplication(argc, argv, 1, noScreenMessage());
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
@@ -115,46 +150,9 @@ int main(int argc, char *argv[])
 
     if (commandLine.measurement)
         return measureLuminance(*commandLine.measurement, observerScreen);
-
-    // The screen's luminance table, checked whole before anything is shown.
-    std::optional<LuminanceTable> luminance;
-    if (commandLine.luminanceTable) {
-        try {
-            luminance = readLuminanceTable(*commandLine.luminanceTable);
-        } catch (const Failure &failure) {
-            tellBeforeTheWindow(failure.message());
-            return 2;
-        }
-    }
-
-    // A session from a design: its trials planned, or an interrupted one found again.
-    std::unique_ptr<Series> series;
-    std::optional<Resumption> resumption;
-    if (commandLine.design) {
-        try {
-            const DesignFile design = readDesignFile(commandLine.design->file);
-            SeriesOptions options = commandLine.design->options;
-            if (commandLine.design->resume) {
-                resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed,
-                                                    commandLine.observerScreen.has_value());
-                options.seed = resumption->seed;
-            } else {
-                // Drawn when not given, and recorded, so that every session can be replayed.
-                options.seed = commandLine.design->seed.value_or(
-                    QRandomGenerator::system()->generate64() & largestSeed);
-            }
-            series = std::make_unique<Series>(design, options);
-            if (resumption)
-                series->resumeAt(resumption->position);
-            if (!commandLine.recording && !commandLine.design->seed)
-                print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
-                                  .arg(options.seed));
-        } catch (const Failure &failure) {
-            tellBeforeTheWindow(failure.message());
-            return 2;
-        }
-    }
+    if (series && !commandLine.recording && !commandLine.design->seed)
+        print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
+                          .arg(series->options().seed));
 
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<ShutdownSignals> shutdownSignals;
@@ -190,7 +188,7 @@ int main(int argc, char *argv[])
     if (observerScreen)
         window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
                                 commandLine.observerScreen->pacedInterval);
-    const int status = application.exec();
+    const int status = application->exec();
     // Rows that reached no file: whoever started the program learns it from its status too.
     return recorder && recorder->rowsLost() ? 1 : status;
 }

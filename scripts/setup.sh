@@ -10,7 +10,8 @@ packages=(
     xvfb xauth                # a screen for the program where there is none
     libx11-dev libxtst-dev    # the end-to-end tests: real input (XTest), the screen read back
     libxdamage-dev libbenchmark-dev  # the benchmarks: screen updates counted, Google Benchmark
-    python3                   # /usr/bin/python3: the tests read the results files back with it
+    python3 python3-pandas    # /usr/bin/python3: the tests read the results files back with it,
+    r-base-core               # and with the README's commands for pandas and R
 )
 
 missing=()
