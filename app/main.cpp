@@ -126,6 +126,12 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // On X, Qt sends each repainted area to the server in the request itself, not through shared
+    // memory: measured on Xvfb, a step of the comparison then reaches the screen about a third
+    // sooner (median 0.28 → 0.18 ms), while the first frame, the whole window, comes some 4 ms
+    // later. The pixels are the same either way; whoever set the variable keeps the choice.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     const auto application = startApplication(argc, argv, 1, noScreenMessage());
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits

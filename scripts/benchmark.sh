@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release mode and measures the program: the cost of a step,
-# a drawing and a save inside the program (Google Benchmark), then, on an Xvfb screen of its own,
-# start-up, key-to-pixel latency, a held key and memory. Not part of the tests: it asserts nothing.
+# Measures the program as an observer meets it, beside the two floors the machine allows: an empty
+# Qt Widgets window painting the same stimulus areas, and a bare Xlib program drawing the same
+# squares. Each is timed by the same probe (from exec to the comparison square's centre pixel on an
+# Xvfb screen; then ↑/↓ through XTest until that pixel changes), the three runs interleaved, and each
+# figure is printed as a ratio to its floor: absolute times on a shared machine move by ±20 % and
+# more, ratios from interleaved runs much less. Then the cost inside the program of a step, a
+# drawing, a trial and a save (Google Benchmark). Not part of the tests: it asserts nothing.
+#
+#   scripts/benchmark.sh [RUNS [PRESSES]]   (defaults: 7 runs of each, 300 presses a run)
+#
+# The probe and the floors are built from ../shared/floor beside the project, or from the folder
+# in LIGHTNESS_FLOOR; without one, only the in-program figures are printed, and it says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+runs=${1:-7}
+presses=${2:-300}
 scripts/setup.sh
 scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release > /dev/null
+program=$(realpath build-release/lightness)
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)," \
     "$(free -g | awk '/Mem:/ {print $2}') GiB, Linux $(uname -r), $(dpkg-query -W -f='Qt ${Version}' libqt6widgets6)"
@@ -13,4 +25,144 @@ echo
 build-release/tests/bench_steps --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
     --benchmark_format=console 2>/dev/null
 echo
-build-release/tests/bench_screen "$@"
+
+floor=${LIGHTNESS_FLOOR:-../shared/floor}
+if [ ! -f "$floor/latency.c" ] || [ ! -f "$floor/qt_floor.cpp" ] || [ ! -f "$floor/xlib_floor.c" ]; then
+    echo "No floor programs in $(realpath -m "$floor") (latency.c, qt_floor.cpp, xlib_floor.c):"
+    echo "start-up and key-to-pixel are NOT measured. Put them there or name their folder in"
+    echo "LIGHTNESS_FLOOR to measure them beside the floors."
+    exit 0
+fi
+work=$(mktemp -d /tmp/lightness-benchmark-XXXXXX)
+servers=()
+cleanup() {
+    for pid in "${servers[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+echo "Floors and probe from $(realpath "$floor"), built into $work"
+cc -O2 -o "$work/probe" "$floor/latency.c" -lXtst -lX11 -lm
+cc -O2 -o "$work/xlib_floor" "$floor/xlib_floor.c" -lX11
+# shellcheck disable=SC2046 # pkg-config's words are meant to be split
+g++ -O2 -fPIC -std=c++17 "$floor/qt_floor.cpp" -o "$work/qt_floor" \
+    $(pkg-config --cflags --libs Qt6Widgets)
+
+# An Xvfb as the probe's own script starts it (1280x1024, depth 24, 96 dpi, no window manager),
+# with SCREENS screens; its display number goes to $display.
+start_xvfb() {
+    local screens=$1 d=90 layout=() i
+    for ((i = 0; i < screens; i++)); do layout+=(-screen "$i" 1280x1024x24); done
+    while [ "$d" -lt 130 ]; do
+        if [ ! -e "/tmp/.X$d-lock" ] && [ ! -e "/tmp/.X11-unix/X$d" ]; then
+            Xvfb ":$d" "${layout[@]}" -dpi 96 -nolisten tcp -nocursor -noreset >/dev/null 2>&1 &
+            local pid=$!
+            for ((i = 0; i < 100; i++)); do
+                DISPLAY=":$d" xdpyinfo >/dev/null 2>&1 && break
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.05
+            done
+            if DISPLAY=":$d" xdpyinfo >/dev/null 2>&1; then
+                servers+=("$pid")
+                display=":$d"
+                return
+            fi
+            kill "$pid" 2>/dev/null || true
+        fi
+        d=$((d + 1))
+    done
+    echo "benchmark.sh: could not start Xvfb on :90 to :129" >&2
+    exit 1
+}
+start_xvfb 1
+one_screen=$display
+start_xvfb 2
+two_screens=$display
+
+# The probe starts a program without arguments: each configuration is a small script that adds
+# them, and the floors go through a script of the same kind so that both pay the same exec.
+wrap() {
+    printf '#!/bin/sh\nexec %q %s\n' "$2" "$3" > "$work/$1"
+    chmod +x "$work/$1"
+}
+configurations=(plain record observer)
+declare -A screen_of=([plain]=$one_screen [record]=$one_screen [observer]=$two_screens)
+declare -A title=([plain]="no options" [record]="--record" \
+    [observer]="--observer-screen 1 (the window on screen 0, the view on screen 1)")
+for c in "${configurations[@]}"; do
+    args=
+    [ "$c" = record ] && args='--record data --observer P01'
+    [ "$c" = observer ] && args='--observer-screen 1'
+    if [ -z "$args" ]; then
+        ln -s "$program" "$work/ours-$c"
+        ln -s "$work/qt_floor" "$work/qt-$c"
+        ln -s "$work/xlib_floor" "$work/xlib-$c"
+    else
+        wrap "ours-$c" "$program" "$args"
+        wrap "qt-$c" "$work/qt_floor" ""
+        wrap "xlib-$c" "$work/xlib_floor" ""
+    fi
+done
+
+# One probe run; appends "start-up, key median, key p99, peak RSS, window mapped" (µs, kB) to
+# NAME-CONFIGURATION.txt.
+# The Qt floor takes no keys: it is timed to its first pixel only, and its one press runs out.
+probe() {
+    local name=$1 c=$2 n=$3 output
+    [ "$name" = qt ] && n=1
+    output=$(DISPLAY=${screen_of[$c]} "$work/probe" "$work/$name-$c" "$n" 2>&1) || true
+    if ! grep -q '^start-up' <<< "$output" || { [ "$name" != qt ] && ! grep -q '^key-to-pixel' <<< "$output"; }; then
+        echo "probe failed for $name ($c):" >&2
+        echo "$output" >&2
+        exit 1
+    fi
+    awk 'BEGIN {m = p = r = "-"} /^start-up/ {s = $(NF - 6); w = $(NF - 1)}
+         /^key-to-pixel/ {m = $(NF - 10); p = $(NF - 4)} /VmHWM/ {r = $(NF - 1)}
+         END {print s, m, p, r, w}' <<< "$output" >> "$work/$name-$c.txt"
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+echo "Interleaved: $runs runs of each program and configuration, $presses presses a run."
+echo "Load before: $(uptime | sed 's/.*load average/load average/')"
+for ((r = 0; r < runs; r++)); do
+    for c in "${configurations[@]}"; do
+        for name in ours qt xlib; do
+            # The Qt floor is the floor of start-up, which the observer's view does not change.
+            [ "$name$c" = qtobserver ] || probe "$name" "$c" "$presses"
+        done
+    done
+done
+echo "Load after:  $(uptime | sed 's/.*load average/load average/')"
+echo
+printf '%-28s %11s %11s %11s %9s %9s\n' "medians of the runs" "ours" "Qt floor" "Xlib floor" "÷ Qt" "÷ Xlib"
+column_median() { [ -s "$1" ] && awk -v k="$2" '$k != "-" {print $k}' "$1" | median; }
+row() { # what, column, configuration, whether the Qt floor has the figure
+    local ours qt='' xlib
+    ours=$(column_median "$work/ours-$3.txt" "$2")
+    [ "$4" = yes ] && qt=$(column_median "$work/qt-$3.txt" "$2")
+    xlib=$(column_median "$work/xlib-$3.txt" "$2")
+    awk -v w="$1" -v o="$ours" -v q="$qt" -v x="$xlib" 'BEGIN {
+        printf "%-28s %8.2f ms ", w, o / 1000
+        if (q != "") printf "%8.2f ms ", q / 1000; else printf "%11s ", "–"
+        printf "%8.2f ms ", x / 1000
+        if (q != "") printf "%8.2f× ", o / q; else printf "%9s ", "–"
+        printf "%8.2f×\n", o / x }'
+}
+for c in "${configurations[@]}"; do
+    echo "${title[$c]}:"
+    qt=yes
+    [ "$c" = observer ] && qt=no
+    row "  start-up to first pixel" 1 "$c" "$qt"
+    row "  window mapped" 5 "$c" "$qt"
+    row "  key-to-pixel median" 2 "$c" no
+    row "  key-to-pixel p99" 3 "$c" no
+done
+echo
+echo "Load: $(uptime | sed 's/.*load average/load average/')"
+: > "$work/ours-steps.txt"
+DISPLAY=$one_screen "$work/probe" "$work/ours-plain" 10000 > "$work/steps.out" 2>&1 || true
+awk '/VmHWM/ {printf "peak resident set after 10,000 steps: %.1f MiB\n", $(NF - 1) / 1024}' \
+    "$work/steps.out"

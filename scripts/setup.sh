@@ -9,7 +9,7 @@ packages=(
     fonts-ipafont-gothic      # IPAPGothic, the window's Japanese font
     xvfb xauth                # a screen for the program where there is none
     libx11-dev libxtst-dev    # the end-to-end tests: real input (XTest), the screen read back
-    libxdamage-dev libbenchmark-dev  # the benchmarks: screen updates counted, Google Benchmark
+    libbenchmark-dev          # the benchmark: a step's cost inside the program (Google Benchmark)
     python3 python3-pandas    # /usr/bin/python3: the tests read the results files back with it,
     r-base-core               # and with the README's commands for pandas and R
 )

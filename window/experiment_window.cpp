@@ -28,6 +28,9 @@
 ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *parent)
     : QWidget(parent), m_recorder(recorder), m_series(series)
 {
+    // The typeface first: each field lays its text out as it is made, first in the default
+    // typeface and then again in this one if it came later (about a millisecond at start).
+    applyWindowFont();
     ui.setupUi(this);
     applyFontsAndColours();
     // Labels size themselves to their text in their font, growing from their top-left corner.
@@ -486,7 +489,7 @@ std::optional<PresentationOrder> ExperimentWindow::selectedOrder() const
     return std::nullopt;
 }
 
-void ExperimentWindow::applyFontsAndColours()
+void ExperimentWindow::applyWindowFont()
 {
     // A .ui file can give fonts only in points; this window is laid out in pixels, so the sizes
     // are set here. "ＭＳ Ｐゴシック" is asked for first; IPAPGothic is drawn to the same metrics.
@@ -494,6 +497,11 @@ void ExperimentWindow::applyFontsAndColours()
     windowFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
     windowFont.setPixelSize(19);
     setFont(windowFont);
+}
+
+void ExperimentWindow::applyFontsAndColours()
+{
+    const QFont windowFont = font();
     // Every box the program shows speaks in the window's typeface, at the platform's usual size
     // for messages.
     QFont messageFont = QApplication::font("QMessageBox");

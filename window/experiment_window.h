@@ -96,6 +96,7 @@ private:
     void showRecordingStatus();
     void tellTheExperimenter(const QString &message);
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
+    void applyWindowFont();
     void applyFontsAndColours();
 
     Recorder *m_recorder = nullptr;
