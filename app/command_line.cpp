@@ -51,6 +51,15 @@ const QCommandLineOption
                              QStringLiteral("V"));
 const QCommandLineOption listScreensOption(QStringLiteral("list-screens"),
                                            QStringLiteral("画面の一覧を表示して終わります。"));
+const QCommandLineOption reportOption(
+    QStringLiteral("report"),
+    QStringLiteral("<フォルダ>の中の結果ファイルすべてから観察者ごとと全体の要約と図を作ります。"
+                   "実験は始めません。"),
+    QStringLiteral("フォルダ"));
+const QCommandLineOption
+    outOption(QStringLiteral("out"),
+              QStringLiteral("--report の要約と図を書く<フォルダ>（既定は --report のフォルダ）。"),
+              QStringLiteral("フォルダ"));
 const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                     QStringLiteral("この説明を表示して終わります。"));
 const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -60,7 +69,8 @@ void describeOptions(QCommandLineParser &parser)
 {
     parser.addOptions({recordOption, observerOption, sessionOption, designOption, repeatOption,
                        shuffleOption, seedOption, jitterOption, resumeOption, observerScreenOption,
-                       observerBackgroundOption, listScreensOption, helpOption, versionOption});
+                       observerBackgroundOption, listScreensOption, reportOption, outOption,
+                       helpOption, versionOption});
 }
 
 CommandLine refuse(const QString &problem)
@@ -90,6 +100,26 @@ std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t leas
     return value;
 }
 
+// A report is made instead of the experiment: no option of the experiment goes with it.
+CommandLine reportCommand(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(reportOption))
+        return refuse(QStringLiteral("--out は --report と一緒に使います"));
+    for (const QString &name : parser.optionNames()) {
+        if (name != reportOption.names().first() && name != outOption.names().first())
+            return refuse(QStringLiteral("--%1 は --report と一緒には使えません").arg(name));
+    }
+    ReportSettings report;
+    report.folder = parser.value(reportOption);
+    report.out = parser.isSet(outOption) ? parser.value(outOption) : report.folder;
+    if (report.folder.isEmpty() || report.out.isEmpty())
+        return refuse(QStringLiteral("--report と --out にはフォルダを指定します"));
+    CommandLine command;
+    command.action = CommandLine::Action::Report;
+    command.report = report;
+    return command;
+}
+
 } // namespace
 
 QString helpText(const QString &program)
@@ -105,7 +135,8 @@ QString helpText(const QString &program)
     QList<QPair<QString, QString>> lines;
     for (const QCommandLineOption *option :
          {&recordOption, &observerOption, &sessionOption, &designOption, &repeatOption,
-          &shuffleOption, &seedOption, &jitterOption, &resumeOption, &helpOption, &versionOption}) {
+          &shuffleOption, &seedOption, &jitterOption, &resumeOption, &reportOption, &outOption,
+          &helpOption, &versionOption}) {
         QStringList names;
         for (const QString &name : option->names())
             names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
@@ -132,7 +163,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
     describeOptions(parser);
     const QList<QCommandLineOption> valueOptions{recordOption, observerOption, sessionOption,
                                                  designOption, repeatOption,   seedOption,
-                                                 jitterOption};
+                                                 jitterOption, reportOption,   outOption};
     for (const QCommandLineOption &option : valueOptions) {
         if (arguments.size() > 1 &&
             arguments.last() == QStringLiteral("--") + option.names().first())
@@ -159,6 +190,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (parser.values(option).size() > 1)
             return refuse(QStringLiteral("--%1 が二度以上あります").arg(option.names().first()));
     }
+
+    if (parser.isSet(reportOption) || parser.isSet(outOption))
+        return reportCommand(parser);
 
     CommandLine run;
     if (parser.isSet(observerScreenOption)) {

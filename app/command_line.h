@@ -25,6 +25,13 @@ struct ObserverScreenSettings
     int backgroundGrey = 128; // around the stimuli
 };
 
+// A group report instead of the experiment.
+struct ReportSettings
+{
+    QString folder; // read at any depth
+    QString out;    // where the report goes: the folder itself unless --out is given
+};
+
 // What the command line asks for.
 struct CommandLine
 {
@@ -33,6 +40,7 @@ struct CommandLine
         ShowHelp,    // the help text, on standard output
         ShowVersion, // the version, on standard output
         ListScreens, // the screens, on standard output
+        Report,      // the group report of `report`, without a window
         Refuse,      // `problem` and the usage, on standard error; status 2
     };
 
@@ -41,6 +49,7 @@ struct CommandLine
     std::optional<RecordingSettings> recording;
     std::optional<DesignSettings> design;
     std::optional<ObserverScreenSettings> observerScreen;
+    std::optional<ReportSettings> report;
 };
 
 // Reads the program's arguments (the program's name first). `today` names a session that is not

@@ -1,11 +1,13 @@
 // The experiment program: one window, served until it is closed. With --record it records the
-// observer's settings trial by trial; with --design a table sets the trials.
+// observer's settings trial by trial; with --design a table sets the trials. With --report it
+// opens no window: it makes the group report of recorded sessions.
 
 #include "app/command_line.h"
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
+#include "report/group_report.h"
 #include "window/experiment_window.h"
 
 #include <QApplication>
@@ -81,6 +83,14 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Refuse:
         print(stderr, commandLine.problem + u'\n' + u'\n' + helpText(program));
         return 2;
+    case CommandLine::Action::Report: {
+        // Made where there may be no display (a server, a shared drive's machine): the pictures
+        // need fonts, never a screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        QGuiApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
+        return runGroupReport(commandLine.report->folder, commandLine.report->out);
+    }
     case CommandLine::Action::ListScreens:
     case CommandLine::Action::Run:
         break;

@@ -4,6 +4,7 @@
 #include "platform/failure.h"
 #include "platform/whole_file.h"
 #include "recording/summary.h"
+#include "recording/summary_chart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,25 +51,6 @@ void tell(const QString &message, bool inABox)
         ErrorBox::show(message);
     else
         std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-QJsonObject dictionary(const QList<ResultColumn> &columns)
-{
-    QJsonObject json;
-    for (const ResultColumn &column : columns) {
-        QJsonObject description{{QStringLiteral("LongName"), column.longName},
-                                {QStringLiteral("Description"), column.description}};
-        if (!column.units.isEmpty())
-            description.insert(QStringLiteral("Units"), column.units);
-        if (!column.levels.isEmpty()) {
-            QJsonObject levels;
-            for (const auto &[level, meaning] : column.levels)
-                levels.insert(level, meaning);
-            description.insert(QStringLiteral("Levels"), levels);
-        }
-        json.insert(column.name, description);
-    }
-    return json;
 }
 
 QString runStem(const RecordingSettings &settings, int run)
@@ -366,7 +348,7 @@ QJsonObject Recorder::sidecar() const
                         "grey level of the comparison square until it looks as light as the test "
                         "square.")},
     };
-    const QJsonObject columns = dictionary(resultColumns(m_design.has_value()));
+    const QJsonObject columns = columnDictionary(resultColumns(m_design.has_value()));
     for (auto it = columns.begin(); it != columns.end(); ++it)
         json.insert(it.key(), it.value());
     json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());
@@ -402,10 +384,17 @@ void Recorder::writeSidecar()
 
 void Recorder::writeSummary()
 {
-    replaceWholeFile(m_summaryPath, summaryTsv(m_rows));
+    const QList<ConditionSummary> conditions = summarize(m_rows);
+    replaceWholeFile(m_summaryPath, conditionsTsv(conditions));
     const QString dictionaryPath = m_summaryPath.chopped(4) + QStringLiteral(".json");
     if (!QFileInfo::exists(dictionaryPath))
         replaceWholeFile(
             dictionaryPath,
-            QJsonDocument(dictionary(summaryColumns())).toJson(QJsonDocument::Indented));
+            QJsonDocument(columnDictionary(summaryColumns())).toJson(QJsonDocument::Indented));
+    // The picture of the same figures: after the table and its dictionary, which matter more.
+    const Chart chart = summaryChart(conditions, QStringLiteral("観察者 %1　セッション %2　ラン %3")
+                                                     .arg(m_settings.observer, m_settings.session)
+                                                     .arg(m_run));
+    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".svg"), chartSvg(chart));
+    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".png"), chartPng(chart));
 }

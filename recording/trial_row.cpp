@@ -1,5 +1,6 @@
 #include "recording/trial_row.h"
 
+#include <QJsonObject>
 #include <QStringList>
 
 #include <cstdlib>
@@ -159,6 +160,25 @@ QList<ResultColumn> resultColumns(bool withDesign)
     if (!withDesign)
         return columns;
     return QList<ResultColumn>{columns.first()} + designColumns + columns.mid(1);
+}
+
+QJsonObject columnDictionary(const QList<ResultColumn> &columns)
+{
+    QJsonObject json;
+    for (const ResultColumn &column : columns) {
+        QJsonObject description{{QStringLiteral("LongName"), column.longName},
+                                {QStringLiteral("Description"), column.description}};
+        if (!column.units.isEmpty())
+            description.insert(QStringLiteral("Units"), column.units);
+        if (!column.levels.isEmpty()) {
+            QJsonObject levels;
+            for (const auto &[level, meaning] : column.levels)
+                levels.insert(level, meaning);
+            description.insert(QStringLiteral("Levels"), levels);
+        }
+        json.insert(column.name, description);
+    }
+    return json;
 }
 
 QByteArray tsvHeader(bool withDesign)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -56,6 +57,10 @@ struct ResultColumn
 
 // The columns in their order; a session from a design has three more after `trial`.
 [[nodiscard]] QList<ResultColumn> resultColumns(bool withDesign = false);
+
+// The columns' descriptions, as a BIDS sidecar holds them: by name, long name, description, units
+// and levels.
+[[nodiscard]] QJsonObject columnDictionary(const QList<ResultColumn> &columns);
 
 // Tab-separated, "n/a" for a missing value, numbers in the C locale, each line ending in "\n".
 // A row of a design's trial has the design's columns.

@@ -7,11 +7,13 @@
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "tests/file_contents.h"
+#include "tests/svg_marks.h"
 #include "window/experiment_window.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,6 +98,7 @@ private slots:
 
     void trialsGiveRowsWithTheObserversSettings();
     void orderSwitchAndCloseEndTrials();
+    void summaryPictureFollowsEachTrial();
     void aTrialThatFailedBeforeItsStimuliIsNoTrial();
     void sidecarDescribesEveryColumnAndTheSession();
     void laterRunsNeverTouchEarlierOnes();
@@ -255,6 +258,30 @@ void TestRecording::orderSwitchAndCloseEndTrials()
     QCOMPARE(read[1].value(QStringLiteral("response_time")), QStringLiteral("n/a"));
     QCOMPARE(read[1].value(QStringLiteral("n_changes")), QStringLiteral("0"));
     QCOMPARE(read[1].value(QStringLiteral("ended_by")), QStringLiteral("close"));
+}
+
+void TestRecording::summaryPictureFollowsEachTrial()
+{
+    start(m_folder->path());
+    const QString stem = m_recorder->summaryPath().chopped(4);
+    const QColor pse(0, 0, 0), ascending(0, 114, 178);
+    // From the start, before any setting: axes and nothing on them.
+    QCOMPARE(readSvgMarks(stem + QStringLiteral(".svg")).plotted(pse).size(), 0);
+    for (const auto &[typed, mean] : {std::pair{"52", 52.0}, std::pair{"120", 86.0}}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        nextTrial();
+        const SvgPicture svg = readSvgMarks(stem + QStringLiteral(".svg"));
+        QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+        for (const QColor &colour : {pse, ascending}) {
+            const QList<SvgMark> marks = svg.plotted(colour);
+            QCOMPARE(marks.size(), 1);
+            QVERIFY(std::abs(marks[0].centre.y() - svg.yOfGreyLevel(mean)) < 0.01);
+        }
+        const QImage png(stem + QStringLiteral(".png"));
+        QCOMPARE(QSizeF(png.size()), svg.size);
+        QCOMPARE(png.pixelColor(svg.plotted(pse)[0].centre.toPoint()), pse);
+    }
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TestRecording::aTrialThatFailedBeforeItsStimuliIsNoTrial()
