@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a test with two filesystems of its own: a tiny one that fills up at once
-# (LIGHTNESS_TINY_DIR; room for a few sessions' files with their pictures) and a read-only one
-# (LIGHTNESS_READONLY_DIR), each holding an earlier stimulus.bmp; and a device node (LIGHTNESS_DEVICE: /dev/null mounted on a file of its own, which
+# (LIGHTNESS_TINY_DIR) and a read-only one (LIGHTNESS_READONLY_DIR), each holding an earlier
+# stimulus.bmp; and a device node (LIGHTNESS_DEVICE: /dev/null mounted on a file of its own, which
 # nothing can rename or delete). They are mounted in a private mount namespace, so the machine
 # itself sees nothing. Where such namespaces are not allowed the test runs as it is and skips the
 # cases needing them.
@@ -14,7 +14,7 @@ exec unshare --map-root-user --mount sh -c '
     set -eu
     root=$(mktemp -d)
     mkdir "$root/tiny" "$root/readonly"
-    mount -t tmpfs -o size=256k tmpfs "$root/tiny"
+    mount -t tmpfs -o size=256k tmpfs "$root/tiny" # room for a session's pictures
     mount -t tmpfs -o size=64k tmpfs "$root/readonly"
     printf "earlier picture" > "$root/tiny/stimulus.bmp"
     printf "earlier picture" > "$root/readonly/stimulus.bmp"
