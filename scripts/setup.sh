@@ -12,6 +12,7 @@ packages=(
     libx11-dev libxtst-dev    # the end-to-end tests: real input (XTest), the screen read back
     libxdamage-dev libbenchmark-dev  # the benchmarks: screen updates counted, Google Benchmark
     python3                   # /usr/bin/python3: the tests read the results files back with it
+    time                      # /usr/bin/time: the benchmark's peak memory of a group report
 )
 
 missing=()
