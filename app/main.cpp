@@ -73,6 +73,9 @@ int main(int argc, char *argv[])
     const QStringList arguments = argumentList(argc, argv);
     const CommandLine commandLine = parseCommandLine(arguments, QDate::currentDate());
     const QString program = QFileInfo(arguments.value(0, QStringLiteral("lightness"))).fileName();
+    // A recording program asked to end writes what it holds first, however early it is asked.
+    if (commandLine.action == CommandLine::Action::Run && commandLine.recording)
+        ShutdownSignals::catchFromNowOn();
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
         print(stdout, helpText(program));
@@ -177,5 +180,7 @@ int main(int argc, char *argv[])
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.
     window.activateWindow();
-    return application.exec();
+    const int status = application.exec();
+    // Rows that reached no file: whoever started the program learns it from its status too.
+    return recorder && recorder->rowsLost() ? 1 : status;
 }

@@ -2,9 +2,8 @@
 
 #include <QSocketNotifier>
 
-#include <csignal>
-
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,16 +19,11 @@ void onSignal(int)
 
 } // namespace
 
-ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
+void ShutdownSignals::catchFromNowOn()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+    if (sockets[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, sockets) != 0)
         return;
-    m_notifier = new QSocketNotifier(sockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        (void)!::read(sockets[1], &byte, 1);
-        emit received();
-    });
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -38,16 +32,24 @@ ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
     sigaction(SIGINT, &action, nullptr);
 }
 
-ShutdownSignals::~ShutdownSignals()
+ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
 {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    if (sockets[1] < 0)
+        return;
+    m_notifier = new QSocketNotifier(sockets[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        // However many came, they ask for one thing.
+        char bytes[64];
+        while (::read(sockets[1], bytes, sizeof bytes) > 0) {
+        }
+        emit received();
+    });
 }
 
 #else
 
 // Elsewhere a program is ended without being asked: the rows written so far are all there is.
+void ShutdownSignals::catchFromNowOn() {}
 ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent) {}
-ShutdownSignals::~ShutdownSignals() = default;
 
 #endif

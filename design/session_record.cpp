@@ -20,13 +20,18 @@ RecordedDesign describeForRecording(const Series &series)
 Resumption findInterruptedSession(const RecordingSettings &recording, const DesignFile &design,
                                   const SeriesOptions &options, std::optional<std::uint64_t> seed)
 {
-    Resumption resumption{readNewestRun(recording), 0, 0};
-    const QString run = resumption.run.resultsPath;
+    Resumption resumption{readNewestRun(recording, tsvHeader(true)), 0, 0};
+    const QString run = resumption.run.results->path();
     const auto refuse = [&run](const QString &why) -> Failure {
         return Failure(QStringLiteral("記録 %1 を続けられません: %2").arg(run, why));
     };
 
-    const std::optional<RecordedDesign> recorded = designOf(resumption.run.sidecar);
+    std::optional<RecordedDesign> recorded;
+    try {
+        recorded = designOf(resumption.run.sidecar);
+    } catch (const Failure &failure) {
+        throw refuse(failure.message());
+    }
     if (!recorded)
         throw refuse(QStringLiteral("設計ファイルなしで記録されています"));
     if (recorded->sha256 != design.sha256)

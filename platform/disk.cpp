@@ -29,14 +29,19 @@ bool reserveSpace(QFileDevice &, qint64, qint64, QString *)
     return true;
 }
 
-std::optional<FileIdentity> identityOf(QFileDevice &file)
+std::optional<FileState> stateOf(QFileDevice &file)
 {
     BY_HANDLE_FILE_INFORMATION information;
     const auto handle = HANDLE(_get_osfhandle(file.handle()));
     if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
         return std::nullopt;
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    const auto join = [](DWORD high, DWORD low) { return (quint64(high) << 32) | low; };
+    return FileState{{information.dwVolumeSerialNumber,
+                      join(information.nFileIndexHigh, information.nFileIndexLow)},
+                     qint64(join(information.nFileSizeHigh, information.nFileSizeLow)),
+                     qint64(join(information.ftLastWriteTime.dwHighDateTime,
+                                 information.ftLastWriteTime.dwLowDateTime)) *
+                         100};
 }
 
 std::optional<FileIdentity> identityAt(const QString &path)
@@ -44,7 +49,8 @@ std::optional<FileIdentity> identityAt(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return identityOf(file);
+    const std::optional<FileState> state = stateOf(file);
+    return state ? std::optional(state->identity) : std::nullopt;
 }
 
 bool lockExclusively(QFileDevice &file)
@@ -91,12 +97,14 @@ bool reserveSpace(QFileDevice &file, qint64 offset, qint64 length, QString *erro
     return true; // the filesystem cannot reserve: the write finds out for itself
 }
 
-std::optional<FileIdentity> identityOf(QFileDevice &file)
+std::optional<FileState> stateOf(QFileDevice &file)
 {
     struct stat status = {};
     if (::fstat(file.handle(), &status) != 0)
         return std::nullopt;
-    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};
+    return FileState{{quint64(status.st_dev), quint64(status.st_ino)},
+                     qint64(status.st_size),
+                     qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<FileIdentity> identityAt(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/read_back.h"
+#include "recording/recorded_run.h"
 #include "recording/results_file.h"
 #include "recording/trial_row.h"
 
@@ -12,47 +13,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QScreen;
-
-// Where and for whom a session is recorded.
-struct RecordingSettings
-{
-    QString folder;
-    QString observer; // letters and digits
-    QString session;  // letters and digits
-};
-
-// The design a session runs, as its sidecar keeps it: enough to replay the session, and to
-// recognise it when it is resumed.
-struct RecordedDesign
-{
-    QString file;
-    QString sha256;
-    int rows = 0;
-    int repeat = 1;
-    bool shuffle = false;
-    int startJitter = 0;
-    std::uint64_t seed = 0;
-};
-
-// A run already on the disk, read for resuming it.
-struct RecordedRun
-{
-    int run = 0;
-    QString resultsPath;
-    QString sidecarPath;
-    QJsonObject sidecar;
-    QList<TrialRow> rows;
-};
-
-// Reads the newest run of this observer and session without changing anything. Throws a Failure
-// when there is none, or when it cannot be read whole.
-[[nodiscard]] RecordedRun readNewestRun(const RecordingSettings &settings);
-// What a sidecar says of the design a run was made from; none when it was made without one.
-[[nodiscard]] std::optional<RecordedDesign> designOf(const QJsonObject &sidecar);
 
 // What a trial showed when it began.
 struct TrialStart
@@ -75,9 +40,9 @@ class Recorder : public QObject
     Q_OBJECT
 
 public:
-    // Creates the folder (with its parents) and a new run's files: the first run number whose
-    // files do not exist yet; or, given an earlier run, goes on appending to it. Throws a Failure
-    // naming the folder or file and the system's reason.
+    // Creates the folder (with its parents) and a new run's files, numbered above every run of this
+    // observer and session that has any file; or, given an earlier run, goes on appending to it.
+    // Throws a Failure naming the folder or file and the system's reason.
     Recorder(const RecordingSettings &settings, const QScreen *screen,
              std::optional<RecordedDesign> design = std::nullopt,
              const RecordedRun *resumed = nullptr, QObject *parent = nullptr);
@@ -94,6 +59,8 @@ public:
     // Said in boxes, or, where nobody may be there to read a box (a signal), on standard error.
     void finish(TrialEnd end);
     void screenChecked(ReadBack::Verdict verdict);
+    // Where the recorder reads the experimenter's fields when a trial ends.
+    void setFieldReader(std::function<FieldTexts()> reader) { m_fieldReader = std::move(reader); }
     void setScreen(const QScreen *screen);
 
     [[nodiscard]] QString resultsPath() const { return m_results->path(); }
@@ -103,6 +70,15 @@ public:
     // Rows on the disk: every row ended, but those still waiting.
     [[nodiscard]] int recordedTrials() const { return int(m_rows.size() - waitingTrials()); }
     [[nodiscard]] qsizetype waitingTrials() const { return m_results->waitingLines(); }
+    // A resumed run: the experimenter's fields as its last recorded trial left them, where the
+    // files kept them, and how that trial ended.
+    [[nodiscard]] const std::optional<FieldTexts> &resumedFields() const { return m_resumedFields; }
+    [[nodiscard]] std::optional<TrialEnd> lastTrialEnd() const
+    {
+        return m_rows.isEmpty() ? std::nullopt : std::optional(m_rows.last().endedBy);
+    }
+    // Rows that could be written neither to the results file nor to the home folder.
+    [[nodiscard]] bool rowsLost() const { return m_rowsLost; }
 
 signals:
     void statusChanged();
@@ -115,6 +91,11 @@ private:
     void writeSummary();
     // The sidecar (when asked) and the summary, which the rows make; a failure is said once.
     void bringDerivedFilesUpToDate(bool withSidecar, bool inABox);
+    // Writes rows to the results file; where that fails, keeps the waiting ones in the home folder.
+    [[nodiscard]] bool writeRows(const QByteArray &lines);
+    [[nodiscard]] bool waitingRowsAreKept() const;
+    [[nodiscard]] QString keptWhere() const;
+    [[nodiscard]] QString rescuePath() const;
     // Ends the running trial: its row joins the others, and its line for the file is returned.
     [[nodiscard]] QByteArray closeRunningTrial(TrialEnd end);
     [[nodiscard]] double secondsSinceStart() const;
@@ -124,9 +105,16 @@ private:
     int m_run = 0;
     QString m_sidecarPath;
     QString m_summaryPath;
-    std::unique_ptr<ResultsFile> m_results;
+    std::shared_ptr<ResultsFile> m_results;
+    std::unique_ptr<ResultsFile> m_rescue; // the waiting rows, in the home folder
+    qsizetype m_rescued = 0;               // bytes of the waiting rows handed to it
+    QString m_rescueError;
+    bool m_rowsLost = false;
     QDateTime m_started;
     QJsonArray m_resumed; // when an interrupted run was continued
+    QJsonObject m_fields; // the experimenter's fields after the last trial
+    std::optional<FieldTexts> m_resumedFields;
+    std::function<FieldTexts()> m_fieldReader;
     QJsonObject m_screen;
     QString m_screenCheck = QStringLiteral("not yet known");
     QList<TrialRow> m_rows; // every row ended, written or waiting, for the summary

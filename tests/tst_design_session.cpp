@@ -36,6 +36,7 @@ class TestDesignSession : public QObject
 private slots:
     void killedAndResumedIsTheUninterruptedSession();
     void designFileWithAMistakeStopsTheProgram();
+    void oneProgramRecordsARunAtATime();
 
 private:
     // Starts the program in a session of its own with the design and these arguments, where
@@ -159,6 +160,67 @@ void TestDesignSession::designFileWithAMistakeStopsTheProgram()
         said.contains(
             QStringLiteral("設計ファイル %1 の 1 行目、列 brightness: 知らない列です").arg(design)),
         qPrintable(said));
+}
+
+void TestDesignSession::oneProgramRecordsARunAtATime()
+{
+    const QStringList session{QStringLiteral("--observer"), QStringLiteral("P01"),
+                              QStringLiteral("--session"),  QStringLiteral("S1"),
+                              QStringLiteral("--record"),   QStringLiteral("%HOME%/data")};
+    QVERIFY(start(session));
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    const QString results = folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
+    QVERIFY(runTrial(0));
+    QVERIFY(pollUntil([&] { return lines(results) == 2; }));
+    const auto resume = [&](XSession &x) {
+        x.startProgram(QStringList{QStringLiteral("--design"), m_design, QStringLiteral("--record"),
+                                   folder, QStringLiteral("--resume"), QStringLiteral("--observer"),
+                                   QStringLiteral("P01"), QStringLiteral("--session"),
+                                   QStringLiteral("S1")});
+    };
+    const auto refused = [&](XSession &x) {
+        if (!pollUntil([&] { return x.windowCount(boxTitle) == 1; }, 5000))
+            return false;
+        x.pressKey("Return");
+        return x.waitForExit() == 2 &&
+               QString::fromLocal8Bit(x.programOutput())
+                   .contains(QStringLiteral("ファイル %1 には、いま動いている別の lightness が記録"
+                                            "しています")
+                                 .arg(results));
+    };
+
+    // While the session runs, a second program may not resume it, and changes nothing.
+    const QByteArray before = readFile(results);
+    {
+        XSession second(XSession::Screen(), false);
+        resume(second);
+        QVERIFY(refused(second));
+    }
+    QCOMPARE(readFile(results), before);
+    QVERIFY(runTrial(1)); // the session goes on
+    QVERIFY(pollUntil([&] { return lines(results) == 3; }));
+
+    // Killed, and resumed by two programs at once: one goes on, the other is refused.
+    m_x->sendSignal(SIGKILL);
+    QCOMPARE(m_x->waitForExit(), -1);
+    XSession first(XSession::Screen(), false), second(XSession::Screen(), false);
+    resume(first);
+    resume(second);
+    QPoint origin;
+    const bool firstWent =
+        first.waitForMainWindow(&origin, 10000) && first.windowCount(boxTitle) == 0;
+    XSession &goesOn = firstWent ? first : second;
+    QVERIFY(refused(firstWent ? second : first));
+    QVERIFY(goesOn.waitForMainWindow(&origin));
+    goesOn.sendSignal(SIGTERM);
+    QCOMPARE(goesOn.waitForExit(), 0);
+    // The rows of both sessions' trials, each once, and the resumed one's last.
+    const QList<QByteArray> written = readFile(results).split('\n');
+    QCOMPARE(written.size(), 5);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(written[row].split('\t').value(0), QByteArray::number(row));
+    QVERIFY(written[3].endsWith("\tsignal"));
+    QVERIFY(!readFile(results).contains('\0'));
 }
 
 QTEST_GUILESS_MAIN(TestDesignSession)

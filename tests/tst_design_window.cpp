@@ -57,6 +57,11 @@ private slots:
     void resumedRunIsTheUninterruptedOne();
     void resumeRefusesWhatDoesNotMatch_data();
     void resumeRefusesWhatDoesNotMatch();
+    void resumeRefusesFilesNotAsWritten_data();
+    void resumeRefusesFilesNotAsWritten();
+    void resumedRunShowsWhatTheExperimenterSet_data();
+    void resumedRunShowsWhatTheExperimenterSet();
+    void resumeTakesTheHighestRun();
 
 private:
     void open(const DesignFile &design, const SeriesOptions &chosen, const QString &folder = {},
@@ -73,6 +78,15 @@ private:
     [[nodiscard]] RecordingSettings recording(const QString &folder) const
     {
         return {folder, QStringLiteral("P01"), QStringLiteral("S1")};
+    }
+
+    [[nodiscard]] QMap<QString, QByteArray> filesIn(const QString &folder) const
+    {
+        const QDir dir(folder);
+        QMap<QString, QByteArray> files;
+        for (const QString &name : dir.entryList(QDir::Files))
+            files.insert(name, readFile(dir.filePath(name)));
+        return files;
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -351,6 +365,164 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
     for (const QString &name : dir.entryList(QDir::Files))
         after.insert(name, readFile(dir.filePath(name)));
     QCOMPARE(after, before);
+}
+
+void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a trial number edited")
+        << "trial 50"
+        << "_beh.tsv を読めません: 3 行目の試行番号は 2 のはずですが、50 です";
+    QTest::newRow("a column added in a spreadsheet")
+        << "note column"
+        << "_beh.tsv を読めません: 見出しの列がこのプログラムの書く列と違います"
+           "（余分な列 note）";
+    QTest::newRow("a column taken away")
+        << "no onset"
+        << "見出しの列がこのプログラムの書く列と違います（足りない列 onset）";
+    QTest::newRow("a seed that is a string")
+        << "seed string"
+        << "サイドカーの Seed が 0〜9007199254740991 の整数ではありません";
+    QTest::newRow("a sidecar that is an array")
+        << "sidecar array"
+        << "_beh.json を読めません: JSON のオブジェクト（{ … }）ではありません";
+    QTest::newRow("a session still recording it")
+        << "in use"
+        << "_beh.tsv には、いま動いている別の lightness が記録しています";
+}
+
+void TestDesignWindow::resumeRefusesFilesNotAsWritten()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, why);
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    open(design, SeriesOptions{2, true, 5, 77}, folder);
+    for (int trial = 0; trial < 3; ++trial)
+        nextTrial();
+    const QString results = m_recorder->resultsPath();
+    const QString sidecar = m_recorder->sidecarPath();
+    if (damage != QStringLiteral("in use"))
+        closeWithoutAWord();
+    const auto edit = [](const QString &path, const QByteArray &from, const QByteArray &to) {
+        QByteArray bytes = readFile(path);
+        QVERIFY2(bytes.contains(from), from.constData());
+        bytes.replace(bytes.indexOf(from), from.size(), to);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    if (damage == QStringLiteral("trial 50"))
+        edit(results, "\n2\t", "\n50\t");
+    else if (damage == QStringLiteral("note column"))
+        edit(results, "ended_by\n", "ended_by\tnote\n");
+    else if (damage == QStringLiteral("no onset"))
+        edit(results, "\tonset\t", "\t");
+    else if (damage == QStringLiteral("seed string"))
+        edit(sidecar, "\"Seed\": 77", "\"Seed\": \"77\"");
+    else if (damage == QStringLiteral("sidecar array")) {
+        edit(sidecar, "{", "[{");
+        edit(sidecar, "\n}\n", "\n}]\n");
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QMap<QString, QByteArray> before = filesIn(folder);
+
+    try {
+        (void)findInterruptedSession(recording(folder), design, SeriesOptions{2, true, 5, 0},
+                                     std::nullopt);
+        QFAIL("resumed");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(why), qPrintable(failure.message()));
+    }
+    QCOMPARE(filesIn(folder), before);
+}
+
+void TestDesignWindow::resumedRunShowsWhatTheExperimenterSet_data()
+{
+    QTest::addColumn<bool>("killedAfterASwitch"); // in a trial restarted by a switch of the order
+    QTest::newRow("in a trial of its own") << false;
+    QTest::newRow("in a trial restarted by a switch of the order") << true;
+}
+
+void TestDesignWindow::resumedRunShowsWhatTheExperimenterSet()
+{
+    QFETCH(bool, killedAfterASwitch);
+    // Only the test square comes from the design: everything else is the experimenter's.
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")),
+                                          "condition\ttest_square\na\t100\nb\t120\nc\t140\n");
+    const SeriesOptions chosen{1, false, 0, 5};
+    struct Shown
+    {
+        FieldTexts fields;
+        QString comparison;
+        QString title;
+    };
+    const auto session = [&](const QString &folder, bool interrupted) -> Shown {
+        open(design, chosen, folder);
+        m_window->ui.testSurroundField->setText(QStringLiteral("80"));
+        m_window->ui.descendingStartField->setText(QStringLiteral("$F0"));
+        pressUp(2);
+        nextTrial();
+        m_window->ui.descendingOrder->click(); // by hand: the same trial again, descending
+        m_window->ui.sideField->setText(QStringLiteral("90"));
+        pressUp(1);
+        if (killedAfterASwitch) {
+            m_window->ui.comparisonSurroundField->setText(QStringLiteral("200"));
+            m_window->ui.ascendingOrder->click();
+        } else {
+            nextTrial();
+        }
+        if (interrupted) {
+            pressUp(3);
+            closeWithoutAWord();
+            const Resumption resumption =
+                findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+            open(design, chosen, folder, &resumption.run, resumption.position);
+        }
+        const Shown shown{
+            {m_window->ui.sideField->text(), m_window->ui.testSurroundField->text(),
+             m_window->ui.testSquareField->text(), m_window->ui.comparisonSurroundField->text(),
+             m_window->ui.ascendingStartField->text(), m_window->ui.descendingStartField->text(),
+             m_window->ui.ascendingOrder->isChecked()
+                 ? std::optional(PresentationOrder::Ascending)
+                 : std::optional(PresentationOrder::Descending)},
+            m_window->ui.comparisonField->text(),
+            m_window->windowTitle()};
+        closeWithoutAWord();
+        return shown;
+    };
+    const Shown uninterrupted = session(m_folder->filePath(QStringLiteral("whole")), false);
+    const Shown resumed = session(m_folder->filePath(QStringLiteral("resumed")), true);
+    QCOMPARE(resumed.fields, uninterrupted.fields);
+    QCOMPARE(resumed.comparison, uninterrupted.comparison);
+    QCOMPARE(resumed.title, uninterrupted.title);
+    // What the experimenter set is there, not the window's defaults.
+    QCOMPARE(resumed.fields.testSurround, QStringLiteral("80"));
+    QCOMPARE(resumed.fields.side, QStringLiteral("90"));
+    QCOMPARE(resumed.fields.descendingStart, QStringLiteral("$F0"));
+}
+
+void TestDesignWindow::resumeTakesTheHighestRun()
+{
+    // Runs 1 to 3, and run 2 removed: the newest is run 3, and a new start makes run 4.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    for (int run = 1; run <= 3; ++run) {
+        open(design, SeriesOptions{1, false, 0, 77}, folder);
+        nextTrial();
+        QCOMPARE(m_recorder->run(), run);
+        closeWithoutAWord();
+    }
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*run-2_*")}))
+        QVERIFY(QFile::remove(QDir(folder).filePath(name)));
+    const Resumption resumption = findInterruptedSession(
+        recording(folder), design, SeriesOptions{1, false, 0, 0}, std::nullopt);
+    QCOMPARE(resumption.run.run, 3);
+    QCOMPARE(resumption.position, 1);
+    open(design, SeriesOptions{1, false, 0, 77}, folder);
+    QCOMPARE(m_recorder->run(), 4);
 }
 
 QTEST_MAIN(TestDesignWindow)

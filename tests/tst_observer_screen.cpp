@@ -53,6 +53,7 @@ private slots:
     void stimuliAloneAndExact();
     void observersKeysStepTheComparison();
     void screenCheckOfTheObserversScreenIsToldToTheExperimenter();
+    void aScreenNarrowerThanTheStimuliIsToldToTheExperimenter();
 
 private:
     // Starts the program with these arguments on these screens, "%HOME%" standing for its home
@@ -208,6 +209,21 @@ void TestObserverScreen::screenCheckOfTheObserversScreenIsToldToTheExperimenter(
     // Said once: another trial says nothing more.
     m_x->click(m_origin + descendingOrder);
     QVERIFY(pollUntil([&] { return m_x->grey(m_origin + comparisonSquareCentre) == 245; }));
+    QThread::msleep(300);
+    QCOMPARE(m_x->windowCount(boxTitle), 1);
+}
+
+void TestObserverScreen::aScreenNarrowerThanTheStimuliIsToldToTheExperimenter()
+{
+    // At a scale of 2 the two stimuli take 1648 device pixels; the observer's screen has 1280.
+    XSession::Screen screens;
+    screens.size = QSize(2560, 1600);
+    screens.secondScreen = QSize(1280, 1024);
+    screens.scaleFactor = QStringLiteral("2");
+    QVERIFY(start(screens, {QStringLiteral("--observer-screen"), QStringLiteral("1")}));
+    const QString boxTitle = QStringLiteral("lightness");
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    QCOMPARE(m_x->windowCount(boxTitle, 0), 1); // in the experimenter's window, once
     QThread::msleep(300);
     QCOMPARE(m_x->windowCount(boxTitle), 1);
 }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -102,6 +103,8 @@ private slots:
     void aTrialThatFailedBeforeItsStimuliIsNoTrial();
     void sidecarDescribesEveryColumnAndTheSession();
     void laterRunsNeverTouchEarlierOnes();
+    void newRunIsNumberedAboveEveryRun_data();
+    void newRunIsNumberedAboveEveryRun();
     void unwritableFolderIsRefused_data();
     void unwritableFolderIsRefused();
     void fullDiskKeepsRowsWaiting();
@@ -368,6 +371,70 @@ void TestRecording::laterRunsNeverTouchEarlierOnes()
     QCOMPARE(rows().size(), 1);
 }
 
+void TestRecording::newRunIsNumberedAboveEveryRun_data()
+{
+    // What stands in the folder before the start: "name" a file, "name->target" a link.
+    QTest::addColumn<QStringList>("standing");
+    QTest::addColumn<int>("run");
+    const QString stem = QStringLiteral("sub-P01_ses-S1_task-lightness_run-");
+    QTest::newRow("runs 1 and 3, run 2 removed")
+        << QStringList{stem + "1_beh.tsv", stem + "1_beh.json", stem + "3_beh.tsv",
+                       stem + "3_beh.json"}
+        << 4;
+    QTest::newRow("a summary left over") << QStringList{stem + "1_summary.tsv"} << 2;
+    QTest::newRow("a link at a summary, leading out of the folder")
+        << QStringList{stem + "1_summary.tsv->../outside.tsv", stem + "2_beh.json->../outside.json"}
+        << 3;
+    QTest::newRow("a link at the results, leading nowhere")
+        << QStringList{stem + "1_beh.tsv->nowhere"} << 2;
+    QTest::newRow("another observer's and another session's runs")
+        << QStringList{"sub-P02_ses-S1_task-lightness_run-5_beh.tsv",
+                       "sub-P01_ses-S2_task-lightness_run-7_beh.tsv"}
+        << 1;
+}
+
+void TestRecording::newRunIsNumberedAboveEveryRun()
+{
+    QFETCH(QStringList, standing);
+    QFETCH(int, run);
+    const QDir folder(m_folder->filePath(QStringLiteral("data")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    for (const QString &name : {QStringLiteral("outside.tsv"), QStringLiteral("outside.json")}) {
+        QFile outside(m_folder->filePath(name));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("outside the folder\n");
+    }
+    for (const QString &entry : standing) {
+        const QStringList parts = entry.split(QStringLiteral("->"));
+        if (parts.size() == 2) {
+            QVERIFY(QFile::link(parts[1], folder.filePath(parts[0])));
+        } else {
+            QFile file(folder.filePath(entry));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier\n");
+        }
+    }
+
+    start(folder.path());
+    key(Qt::Key_Up);
+    m_window->close();
+
+    QCOMPARE(m_recorder->run(), run);
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(rows().size(), 1);
+    // Nothing that stood there was changed, nor anything a link leads to.
+    for (const QString &entry : standing) {
+        const QStringList parts = entry.split(QStringLiteral("->"));
+        if (parts.size() == 2)
+            QCOMPARE(QFileInfo(folder.filePath(parts[0])).symLinkTarget(),
+                     QFileInfo(folder.filePath(parts[1])).absoluteFilePath());
+        else
+            QCOMPARE(readFile(folder.filePath(entry)), QByteArray("earlier\n"));
+    }
+    for (const QString &name : {QStringLiteral("outside.tsv"), QStringLiteral("outside.json")})
+        QCOMPARE(readFile(m_folder->filePath(name)), QByteArray("outside the folder\n"));
+}
+
 void TestRecording::unwritableFolderIsRefused_data()
 {
     QTest::addColumn<QString>("folder"); // %1: the test's own folder
@@ -417,22 +484,43 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     start(QDir(tiny).filePath(QStringLiteral("full")));
     QVERIFY(fill(tiny));
 
+    const QByteArray sidecarBefore = readFile(m_recorder->sidecarPath());
+    const QByteArray summaryBefore = readFile(m_recorder->summaryPath());
     const int trials = trialsUntilAWriteFails();
-    // The summary could not be written from the first trial on: said once. Then the row.
+    // The sidecar and summary could not be brought up to date from the first trial on: said
+    // once, and their earlier versions stay whole. Then the row, which waits in the home folder.
     QCOMPARE(m_errors.size(), 2);
-    QVERIFY2(m_errors[0].contains(m_recorder->summaryPath()), qPrintable(m_errors[0]));
+    QVERIFY2(m_errors[0].contains(m_recorder->sidecarPath()), qPrintable(m_errors[0]));
+    QCOMPARE(readFile(m_recorder->sidecarPath()), sidecarBefore);
+    QCOMPARE(readFile(m_recorder->summaryPath()), summaryBefore);
+    QVERIFY(!summaryBefore.isEmpty() && !sidecarBefore.isEmpty());
     const int written = trials - 1;
+    const QString kept = QDir::home().filePath(QFileInfo(m_recorder->resultsPath()).fileName());
     QVERIFY2(m_errors[1].contains(m_recorder->resultsPath()), qPrintable(m_errors[1]));
     QVERIFY2(m_errors[1].contains(QStringLiteral("No space left on device")),
              qPrintable(m_errors[1]));
+    QVERIFY2(m_errors[1].contains(kept), qPrintable(m_errors[1]));
+    QString error;
+    QList<Row> waiting = readWithPython(kept, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting[0].value(QStringLiteral("trial")), QString::number(trials));
     QCOMPARE(m_window->ui.recordingStatus->text(),
              QStringLiteral("記録中: %1 試行（1 試行が書き込み待ち）").arg(written));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
+    // Wholly readable, within the window and clear of the label beside it.
+    const QRect status = m_window->ui.recordingStatus->geometry();
+    QVERIFY2(
+        QRect(0, 0, 1008, 699).contains(status),
+        qPrintable(QStringLiteral("%1 %2 %3").arg(status.x()).arg(status.width()).arg(status.y())));
+    QVERIFY(!status.intersects(m_window->ui.arrowKeysHint->geometry()));
+    QCOMPARE(status.width(), m_window->ui.recordingStatus->sizeHint().width());
     key(Qt::Key_Down);
     nextTrial(); // the next one cannot be written either
     QCOMPARE(m_errors.size(), 3);
     QCOMPARE(rows().size(), written);
+    QCOMPARE(readWithPython(kept, &error).size(), 2);
 
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     key(Qt::Key_Up);
@@ -442,6 +530,7 @@ void TestRecording::fullDiskKeepsRowsWaiting()
              QStringLiteral("記録中: %1 試行").arg(written + 3));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(0, 128, 128));
+    QVERIFY(!QFileInfo::exists(kept)); // the rows it kept are in the results now
     m_window->close();
 
     // Every trial exactly once, in order, and every line whole.
@@ -496,6 +585,7 @@ void TestRecording::rowsStillWaitingAtCloseGoHome()
     } else {
         QVERIFY2(m_errors[2].contains(QStringLiteral("失われました")), qPrintable(m_errors[2]));
     }
+    QCOMPARE(m_recorder->rowsLost(), !homeWritable);
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     QCOMPARE(rows().size(), trials - 1); // what was written, and nothing half written
 }

@@ -138,11 +138,15 @@ void XSession::startProgram(const QStringList &arguments)
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setChildProcessModifier(dieWithParent);
     m_sinceProgramStart.start();
-    // The build's program, unless a test names another copy of it (an installed one, say).
-    m_program.start(qEnvironmentVariable("LIGHTNESS_PROGRAM", QStringLiteral(LIGHTNESS_EXECUTABLE)),
-                    arguments);
+    m_program.start(programPath(), arguments);
     if (!m_program.waitForStarted(20000))
         m_error = QStringLiteral("the program did not start: ") + m_program.errorString();
+}
+
+QString XSession::programPath()
+{
+    // The build's program, unless a test names another copy of it (an installed one, say).
+    return qEnvironmentVariable("LIGHTNESS_PROGRAM", QStringLiteral(LIGHTNESS_EXECUTABLE));
 }
 
 XSession::~XSession()

@@ -36,6 +36,8 @@ public:
     explicit XSession(const Screen &screen, bool startProgramNow = true);
     XSession(); // depth 24, 1280 x 1024, no scaling
     void startProgram(const QStringList &arguments = {});
+    // The program these sessions start.
+    [[nodiscard]] static QString programPath();
     // An environment variable for the program, set before startProgram().
     void setProgramEnvironment(const QString &name, const QString &value);
     ~XSession();

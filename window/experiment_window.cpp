@@ -61,6 +61,9 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
                                "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
                                "掛かっています。このままでは刺激を正確に提示できません。"));
     });
+    // The status's place, and the window's width as laid out, which a longer status may not pass.
+    m_statusCorner = ui.recordingStatus->pos();
+    m_laidOutWidth = width();
     if (m_recorder)
         connectRecorder();
 
@@ -68,10 +71,23 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     m_title = windowTitle();
     reportFailures([this] {
         if (m_series) {
-            // A session resumed part-way holds the fields that the trials before it left.
-            for (qsizetype earlier = 0; earlier < m_series->position(); ++earlier)
-                fillFields(m_series->design().rows.at(m_series->trials().at(earlier).row));
-            fillFieldsFromDesign();
+            // A session resumed part-way shows what it would have shown had it never stopped: the
+            // fields as the last trial left them, and then, unless that trial was restarted by a
+            // switch of the order, its design row.
+            const std::optional<FieldTexts> resumed =
+                m_recorder ? m_recorder->resumedFields() : std::nullopt;
+            if (resumed) {
+                setFieldTexts(*resumed);
+                if (m_recorder->lastTrialEnd() == TrialEnd::OrderChange)
+                    showProgress();
+                else
+                    fillFieldsFromDesign();
+            } else {
+                // Files that kept no fields: what the design rows before it set.
+                for (qsizetype earlier = 0; earlier < m_series->position(); ++earlier)
+                    fillFields(m_series->design().rows.at(m_series->trials().at(earlier).row));
+                fillFieldsFromDesign();
+            }
         }
         startTrial();
     });
@@ -86,6 +102,7 @@ void ExperimentWindow::connectRecorder()
             m_recorder->screenChecked(verdict);
     });
     connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
+    m_recorder->setFieldReader([this] { return fieldTexts(); });
     showRecordingStatus();
 }
 
@@ -121,6 +138,11 @@ void ExperimentWindow::restartAfterOrderChange()
 void ExperimentWindow::fillFieldsFromDesign()
 {
     fillFields(m_series->currentRow());
+    showProgress();
+}
+
+void ExperimentWindow::showProgress()
+{
     setWindowTitle(QStringLiteral("%1 試行 %2 / %3")
                        .arg(m_title)
                        .arg(m_series->position() + 1)
@@ -141,6 +163,29 @@ void ExperimentWindow::fillFields(const DesignRow &row)
     fill(ui.descendingStartField, row.descendingStart);
     if (row.order)
         selectOrder(*row.order);
+}
+
+FieldTexts ExperimentWindow::fieldTexts() const
+{
+    return {ui.sideField->text(),
+            ui.testSurroundField->text(),
+            ui.testSquareField->text(),
+            ui.comparisonSurroundField->text(),
+            ui.ascendingStartField->text(),
+            ui.descendingStartField->text(),
+            selectedOrder()};
+}
+
+void ExperimentWindow::setFieldTexts(const FieldTexts &fields)
+{
+    ui.sideField->setText(fields.side);
+    ui.testSurroundField->setText(fields.testSurround);
+    ui.testSquareField->setText(fields.testSquare);
+    ui.comparisonSurroundField->setText(fields.comparisonSurround);
+    ui.ascendingStartField->setText(fields.ascendingStart);
+    ui.descendingStartField->setText(fields.descendingStart);
+    if (fields.order)
+        selectOrder(*fields.order);
 }
 
 void ExperimentWindow::completeSeries()
@@ -255,6 +300,16 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey)
     m_observerView = new ObserverView(ui.testImage, ui.comparisonImage, backgroundGrey,
                                       ui.comparisonField, this);
     m_observerView->showOn(screen);
+    // A side is in pixels on purpose, so the stimuli are never shrunk to fit: said instead.
+    const QRect stimuli = m_observerView->stimulusArea();
+    if (!m_observerView->rect().contains(stimuli))
+        tellTheExperimenter(
+            QStringLiteral("観察者の画面（%1×%2）は刺激（%3×%4）より狭く、刺激の一部が画面の外に"
+                           "はみ出して見えません。倍率を下げるか、広い画面を使ってください。")
+                .arg(m_observerView->width())
+                .arg(m_observerView->height())
+                .arg(stimuli.width())
+                .arg(stimuli.height()));
     // Read back where the observer sees the stimuli; said here, never on the observer's screen.
     // It goes with the view.
     m_observerCheck =
@@ -308,7 +363,12 @@ void ExperimentWindow::showRecordingStatus()
     QPalette palette = ui.recordingStatus->palette();
     palette.setColor(QPalette::WindowText, waiting > 0 ? QColor(255, 0, 0) : QColor(0, 128, 128));
     ui.recordingStatus->setPalette(palette);
-    ui.recordingStatus->resize(ui.recordingStatus->sizeHint());
+    // Wholly readable: a longer text moves left from its place, never past the window's edge.
+    const QSize size = ui.recordingStatus->sizeHint();
+    constexpr int margin = 4;
+    ui.recordingStatus->setGeometry(
+        std::min(m_statusCorner.x(), m_laidOutWidth - margin - size.width()), m_statusCorner.y(),
+        size.width(), size.height());
     // The path as typed, however it looks: a tooltip would read markup in it.
     ui.recordingStatus->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
                                        .arg(m_recorder->resultsPath().toHtmlEscaped()));

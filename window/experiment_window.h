@@ -14,6 +14,7 @@ class Recorder;
 class ScreenCheck;
 class Series;
 struct DesignRow;
+struct FieldTexts;
 enum class TrialEnd;
 
 // The experiment window: the two stimuli side by side, the experimenter's fields below them and
@@ -76,6 +77,9 @@ private:
     void restartAfterOrderChange();
     void fillFieldsFromDesign();
     void fillFields(const DesignRow &row);
+    void showProgress();
+    [[nodiscard]] FieldTexts fieldTexts() const;
+    void setFieldTexts(const FieldTexts &fields);
     void completeSeries();
     void selectOrder(PresentationOrder order);
     void makeSelectedOrderTheTabStop();
@@ -87,6 +91,8 @@ private:
     Recorder *m_recorder = nullptr;
     Series *m_series = nullptr;
     QString m_title;
+    QPoint m_statusCorner;  // where the recording status stands, as laid out
+    int m_laidOutWidth = 0; // the window's width as laid out: the status stays within it
     ScreenCheck *m_screenCheck = nullptr;
     QPointer<ObserverView> m_observerView;
     QPointer<ScreenCheck> m_observerCheck;
