@@ -62,6 +62,8 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
     : QObject(parent), m_settings(settings), m_design(std::move(design)),
       m_started(QDateTime::currentDateTime()), m_screen(describe(screen))
 {
+    m_pictureDue.setSingleShot(true);
+    connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
     if (resumed)
         continueRun(*resumed);
     else
@@ -153,6 +155,8 @@ void Recorder::trialShown()
         m_trial->onset = QDateTime::currentDateTime();
         m_shownYet = true;
     }
+    if (m_pictureDue.isActive())
+        m_pictureDue.start(0); // the summary's picture, now that the stimuli are shown
 }
 
 void Recorder::comparisonDrawn(int surround, int side, int value)
@@ -377,10 +381,36 @@ void Recorder::writeSummary()
         replaceWholeFile(
             dictionaryPath,
             QJsonDocument(columnDictionary(summaryColumns())).toJson(QJsonDocument::Indented));
-    // The picture of the same figures: after the table and its dictionary, which matter more.
-    const Chart chart = summaryChart(conditions, QStringLiteral("観察者 %1　セッション %2　ラン %3")
-                                                     .arg(m_settings.observer, m_settings.session)
-                                                     .arg(m_run));
+    // The picture of the same figures: at the session's end at once; otherwise once the next
+    // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
+    // half a second when no trial follows (the end of a series).
+    if (m_finished)
+        writePicture();
+    else
+        m_pictureDue.start(500);
+}
+
+void Recorder::writePicture()
+{
+    const Chart chart =
+        summaryChart(summarize(m_rows), QStringLiteral("観察者 %1　セッション %2　ラン %3")
+                                            .arg(m_settings.observer, m_settings.session)
+                                            .arg(m_run));
     replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".svg"), chartSvg(chart));
     replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".png"), chartPng(chart));
+}
+
+void Recorder::writeDuePicture()
+{
+    try {
+        writePicture();
+        m_pictureFailureSaid = false;
+    } catch (const Failure &failure) {
+        // Said once, and not when the summary's own failure has been said.
+        if (!m_pictureFailureSaid && !m_derivedFailureSaid)
+            tell(failure.message() +
+                     QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
+                 true);
+        m_pictureFailureSaid = true;
+    }
 }

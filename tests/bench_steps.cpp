@@ -102,17 +102,22 @@ void summaryTable(benchmark::State &state)
 }
 BENCHMARK(summaryTable)->Unit(benchmark::kMicrosecond);
 
-// The summary's picture from its figures: painted twice, encoded as SVG and as PNG.
-void summaryPicture(benchmark::State &state)
+// The summary's picture from its figures, painted and encoded: as SVG, and as PNG.
+void summaryPictureSvg(benchmark::State &state)
 {
     const QList<ConditionSummary> conditions = summarize(sessionRows());
-    for (auto _ : state) {
-        const Chart chart = summaryChart(conditions, QStringLiteral("観察者 P01"));
-        benchmark::DoNotOptimize(chartSvg(chart));
-        benchmark::DoNotOptimize(chartPng(chart));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chartSvg(summaryChart(conditions, QStringLiteral("観察者 P01"))));
 }
-BENCHMARK(summaryPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(summaryPictureSvg)->Unit(benchmark::kMillisecond);
+
+void summaryPicturePng(benchmark::State &state)
+{
+    const QList<ConditionSummary> conditions = summarize(sessionRows());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chartPng(summaryChart(conditions, QStringLiteral("観察者 P01"))));
+}
+BENCHMARK(summaryPicturePng)->Unit(benchmark::kMillisecond);
 
 // The picture's two files replacing the earlier ones, each flushed to the disk.
 void summaryPictureFiles(benchmark::State &state)
@@ -127,8 +132,9 @@ void summaryPictureFiles(benchmark::State &state)
 }
 BENCHMARK(summaryPictureFiles)->Unit(benchmark::kMillisecond);
 
-// The end of a recorded trial, as "次の試行" ends it: the row appended and flushed, the summary,
-// its dictionary and its picture rewritten. The session grows by a trial each time.
+// The end of a recorded trial, as "次の試行" ends it: the row appended and flushed, the sidecar
+// and the summary rewritten, and then the summary's picture. The session grows by a trial each
+// time.
 void recordedTrialEnd(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -141,6 +147,8 @@ void recordedTrialEnd(benchmark::State &state)
              30 + 50 * (trial % 4), 140, 60, std::nullopt});
         recorder.comparisonDrawn(255, 60, 100 + trial % 80);
         recorder.endTrial(TrialEnd::NextTrial);
+        recorder.trialShown(); // the next trial on the screen: now the summary's picture
+        QCoreApplication::processEvents();
     }
 }
 BENCHMARK(recordedTrialEnd)->Unit(benchmark::kMillisecond);

@@ -266,21 +266,26 @@ void TestRecording::orderSwitchAndCloseEndTrials()
 void TestRecording::summaryPictureFollowsEachTrial()
 {
     start(m_folder->path());
-    const QString stem = m_recorder->summaryPath().chopped(4);
+    const QString svgPath = m_recorder->summaryPath().chopped(4) + QStringLiteral(".svg");
     const QColor pse(0, 0, 0), ascending(0, 114, 178);
     // From the start, before any setting: axes and nothing on them.
-    QCOMPARE(readSvgMarks(stem + QStringLiteral(".svg")).plotted(pse).size(), 0);
+    QTRY_VERIFY(QFileInfo::exists(svgPath));
+    QCOMPARE(readSvgMarks(svgPath).plotted(pse).size(), 0);
     for (const auto &[typed, mean] : {std::pair{"52", 52.0}, std::pair{"120", 86.0}}) {
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        const QByteArray before = readFile(svgPath);
         nextTrial();
-        const SvgPicture svg = readSvgMarks(stem + QStringLiteral(".svg"));
+        // Drawn once the next trial is on the screen, not before it.
+        QCOMPARE(readFile(svgPath), before);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(svgPath) != before, 2000);
+        const SvgPicture svg = readSvgMarks(svgPath);
         QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
         for (const QColor &colour : {pse, ascending}) {
             const QList<SvgMark> marks = svg.plotted(colour);
             QCOMPARE(marks.size(), 1);
             QVERIFY(std::abs(marks[0].centre.y() - svg.yOfGreyLevel(mean)) < 0.01);
         }
-        const QImage png(stem + QStringLiteral(".png"));
+        const QImage png(svgPath.chopped(4) + QStringLiteral(".png"));
         QCOMPARE(QSizeF(png.size()), svg.size);
         QCOMPARE(png.pixelColor(svg.plotted(pse)[0].centre.toPoint()), pse);
     }
