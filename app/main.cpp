@@ -2,15 +2,17 @@
 // observer's settings trial by trial; with --design a table sets the trials. With --report it
 // opens no window: it makes the group report of recorded sessions.
 
+#include "app/application_start.h"
 #include "app/command_line.h"
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
+#include "luminance/luminance_table.h"
+#include "measurement/measure_luminance.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "report/group_report.h"
 #include "window/experiment_window.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,15 +26,17 @@ namespace {
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
-// Said twice: the program may have been started from a desktop menu.
+// Said twice where a screen shows it: the program may have been started from a desktop menu.
 void tellBeforeTheWindow(const QString &message)
 {
     print(stderr, message + u'\n');
-    ErrorBox::show(message);
+    if (windowsAreSeen())
+        ErrorBox::show(message);
 }
 
 // Each screen on a line: its number, name, geometry, pixel ratio, colour depth and refresh rate.
@@ -99,7 +103,40 @@ int main(int argc, char *argv[])
         break;
     }
 
-    QApplication application(argc, argv);
+    // Everything that needs no screen is checked before one is opened, so that a mistake is said
+    // even where there is none: the screen's luminance table, read whole, and a session from a
+    // design, its trials planned or an interrupted one found again.
+    std::optional<LuminanceTable> luminance;
+    std::unique_ptr<Series> series;
+    std::optional<Resumption> resumption;
+    try {
+        if (commandLine.luminanceTable)
+            luminance = readLuminanceTable(*commandLine.luminanceTable);
+        if (commandLine.design) {
+            const DesignFile design = readDesignFile(commandLine.design->file);
+            SeriesOptions options = commandLine.design->options;
+            if (commandLine.design->resume) {
+                resumption = findInterruptedSession(*commandLine.recording, design, options,
+                                                    commandLine.design->seed,
+                                                    commandLine.observerScreen.has_value());
+                options.seed = resumption->seed;
+            } else {
+                // Drawn when not given, and recorded, so that every session can be replayed.
+                options.seed = commandLine.design->seed.value_or(
+                    QRandomGenerator::system()->generate64() & largestSeed);
+            }
+            series = std::make_unique<Series>(design, options);
+            if (resumption)
+                series->resumeAt(resumption->position);
+        }
+    } catch (const Failure &failure) {
+        // Without a screen, the message on standard error is all there is.
+        const auto application = startApplication(argc, argv, 2, failure.message());
+        tellBeforeTheWindow(failure.message());
+        return 2;
+    }
+
+    const auto application = startApplication(argc, argv, 1, noScreenMessage());
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
@@ -121,33 +158,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    // A session from a design: its trials planned, or an interrupted one found again.
-    std::unique_ptr<Series> series;
-    std::optional<Resumption> resumption;
-    if (commandLine.design) {
-        try {
-            const DesignFile design = readDesignFile(commandLine.design->file);
-            SeriesOptions options = commandLine.design->options;
-            if (commandLine.design->resume) {
-                resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed);
-                options.seed = resumption->seed;
-            } else {
-                // Drawn when not given, and recorded, so that every session can be replayed.
-                options.seed = commandLine.design->seed.value_or(
-                    QRandomGenerator::system()->generate64() & largestSeed);
-            }
-            series = std::make_unique<Series>(design, options);
-            if (resumption)
-                series->resumeAt(resumption->position);
-            if (!commandLine.recording && !commandLine.design->seed)
-                print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
-                                  .arg(options.seed));
-        } catch (const Failure &failure) {
-            tellBeforeTheWindow(failure.message());
-            return 2;
-        }
-    }
+    if (commandLine.measurement)
+        return measureLuminance(*commandLine.measurement, observerScreen);
+    if (series && !commandLine.recording && !commandLine.design->seed)
+        print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
+                          .arg(series->options().seed));
 
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<ShutdownSignals> shutdownSignals;
@@ -156,7 +171,8 @@ int main(int argc, char *argv[])
             recorder = std::make_unique<Recorder>(
                 *commandLine.recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
-                resumption ? &resumption->run : nullptr);
+                resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
+                luminance);
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
@@ -174,13 +190,15 @@ int main(int argc, char *argv[])
     if (recorder)
         recorder->setScreen(window.screen());
     window.show();
-    // After the window: on the experimenter's own screen (a demonstration) the view covers it.
-    if (observerScreen)
-        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey);
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.
     window.activateWindow();
-    const int status = application.exec();
+    // After the window: on the experimenter's own screen (a demonstration) the view covers it. An
+    // observer who paces the session takes the keyboard there.
+    if (observerScreen)
+        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
+                                commandLine.observerScreen->pacedInterval);
+    const int status = application->exec();
     // Rows that reached no file: whoever started the program learns it from its status too.
     return recorder && recorder->rowsLost() ? 1 : status;
 }

@@ -53,6 +53,9 @@ std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar)
         fields.order = PresentationOrder::Ascending;
     else if (order == QStringLiteral("descending"))
         fields.order = PresentationOrder::Descending;
+    if (kept.value(QStringLiteral("comparison_position")).toString() ==
+        positionName(ComparisonPosition::Left))
+        fields.comparisonPosition = ComparisonPosition::Left;
     return fields;
 }
 
@@ -84,6 +87,7 @@ QJsonObject fieldsToJson(int trial, const FieldTexts &fields)
     for (const FieldName &field : fieldNames)
         json.insert(QLatin1String(field.name), fields.*field.text);
     json.insert(QStringLiteral("order"), orderText(fields.order));
+    json.insert(QStringLiteral("comparison_position"), positionName(fields.comparisonPosition));
     return json;
 }
 

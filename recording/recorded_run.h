@@ -42,6 +42,7 @@ struct FieldTexts
     QString ascendingStart;
     QString descendingStart;
     std::optional<PresentationOrder> order;
+    ComparisonPosition comparisonPosition = ComparisonPosition::Right;
 
     bool operator==(const FieldTexts &) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/error_box.h"
 #include "platform/failure.h"
+#include "platform/screen_description.h"
 #include "platform/whole_file.h"
 #include "recording/run_files.h"
 #include "recording/summary.h"
@@ -19,20 +20,6 @@
 #include <system_error>
 
 namespace {
-
-QJsonObject describe(const QScreen *screen)
-{
-    if (!screen)
-        return {};
-    return QJsonObject{
-        {QStringLiteral("Name"), screen->name()},
-        {QStringLiteral("Width"), screen->geometry().width()},
-        {QStringLiteral("Height"), screen->geometry().height()},
-        {QStringLiteral("DevicePixelRatio"), screen->devicePixelRatio()},
-        {QStringLiteral("ColorDepth"), screen->depth()},
-        {QStringLiteral("RefreshRate"), screen->refreshRate()},
-    };
-}
 
 void createFolder(const QString &folder)
 {
@@ -58,9 +45,12 @@ void tell(const QString &message, bool inABox)
 
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<RecordedDesign> design, const RecordedRun *resumed,
+                   bool withComparisonPosition, std::optional<LuminanceTable> luminance,
                    QObject *parent)
-    : QObject(parent), m_settings(settings), m_design(std::move(design)),
-      m_started(QDateTime::currentDateTime()), m_screen(describe(screen))
+    : QObject(parent), m_settings(settings),
+      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition},
+      m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
+      m_screen(describeScreen(screen))
 {
     m_pictureDue.setSingleShot(true);
     connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
@@ -82,7 +72,7 @@ void Recorder::createRun()
             folder.absoluteFilePath(runStem(m_settings.observer, m_settings.session, run));
         const QString tsv = stem + QStringLiteral("_beh.tsv");
         try {
-            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_design.has_value()));
+            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_columns));
         } catch (const Failure &) {
             if (QFileInfo(tsv).exists() || QFileInfo(tsv).isSymLink())
                 continue; // another program took this run a moment ago
@@ -123,7 +113,7 @@ void Recorder::continueRun(const RecordedRun &run)
 
 void Recorder::setScreen(const QScreen *screen)
 {
-    m_screen = describe(screen);
+    m_screen = describeScreen(screen);
 }
 
 void Recorder::trialStarted(const TrialStart &start)
@@ -139,6 +129,8 @@ void Recorder::trialStarted(const TrialStart &start)
     row.testSurround = start.testSurround;
     row.testSquare = start.testSquare;
     row.testSide = start.testSide;
+    if (m_columns.comparisonPosition)
+        row.comparisonPosition = start.comparisonPosition;
     row.comparisonSurround = m_comparisonSurround;
     row.comparisonSide = m_comparisonSide;
     row.finalValue = m_comparisonValue;
@@ -147,6 +139,15 @@ void Recorder::trialStarted(const TrialStart &start)
     m_valueBeforeChange = m_comparisonValue;
     m_lastDirection = 0;
     m_sinceTrialStart.start();
+}
+
+void Recorder::trialShownToObserver()
+{
+    if (m_trial) {
+        m_trial->onset = QDateTime::currentDateTime();
+        m_sinceTrialStart.restart();
+        m_shownYet = true;
+    }
 }
 
 void Recorder::trialShown()
@@ -188,6 +189,12 @@ QByteArray Recorder::closeRunningTrial(TrialEnd end)
 {
     m_trial->endedBy = end;
     m_trial->duration = secondsSinceStart();
+    if (m_luminance) {
+        const auto at = [this](int grey) { return luminanceAt(*m_luminance, grey); };
+        m_trial->luminance = TrialLuminances{
+            at(m_trial->startValue), at(m_trial->testSurround), at(m_trial->testSquare),
+            at(m_trial->comparisonSurround), at(m_trial->finalValue)};
+    }
     m_rows << *m_trial;
     m_trial.reset();
     // What the experimenter had set when the trial ended, so that a resumed session shows it.
@@ -229,7 +236,7 @@ bool Recorder::writeRows(const QByteArray &lines)
     const QByteArray &waiting = m_results->waiting();
     try {
         if (!m_rescue)
-            m_rescue = std::make_unique<ResultsFile>(rescuePath(), tsvHeader(m_design.has_value()));
+            m_rescue = std::make_unique<ResultsFile>(rescuePath(), tsvHeader(m_columns));
         (void)m_rescue->append(waiting.mid(m_rescued));
         m_rescued = waiting.size();
         m_rescueError = m_rescue->error();
@@ -336,7 +343,7 @@ QJsonObject Recorder::sidecar() const
                         "grey level of the comparison square until it looks as light as the test "
                         "square.")},
     };
-    const QJsonObject columns = columnDictionary(resultColumns(m_design.has_value()));
+    const QJsonObject columns = columnDictionary(resultColumns(m_columns));
     for (auto it = columns.begin(); it != columns.end(); ++it)
         json.insert(it.key(), it.value());
     json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());
@@ -362,6 +369,8 @@ QJsonObject Recorder::sidecar() const
     }
     if (!m_fields.isEmpty())
         json.insert(QStringLiteral("Fields"), m_fields);
+    if (m_luminance)
+        json.insert(QStringLiteral("LuminanceTable"), describeForSidecar(*m_luminance));
     json.insert(QStringLiteral("Screen"), m_screen);
     json.insert(QStringLiteral("ScreenCheck"), m_screenCheck);
     return json;
@@ -374,8 +383,7 @@ void Recorder::writeSidecar()
 
 void Recorder::writeSummary()
 {
-    const QList<ConditionSummary> conditions = summarize(m_rows);
-    replaceWholeFile(m_summaryPath, conditionsTsv(conditions));
+    replaceWholeFile(m_summaryPath, summaryTsv(m_rows));
     const QString dictionaryPath = m_summaryPath.chopped(4) + QStringLiteral(".json");
     if (!QFileInfo::exists(dictionaryPath))
         replaceWholeFile(

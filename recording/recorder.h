@@ -1,5 +1,6 @@
 #pragma once
 
+#include "luminance/luminance_table.h"
 #include "platform/read_back.h"
 #include "recording/recorded_run.h"
 #include "recording/results_file.h"
@@ -29,6 +30,7 @@ struct TrialStart
     int testSquare = 0;
     int testSide = 0;
     std::optional<DesignTrial> design;
+    ComparisonPosition comparisonPosition = ComparisonPosition::Right;
 };
 
 // Records the observer's settings: one row per trial in the run's results file, with a sidecar
@@ -43,13 +45,18 @@ class Recorder : public QObject
 public:
     // Creates the folder (with its parents) and a new run's files, numbered above every run of this
     // observer and session that has any file; or, given an earlier run, goes on appending to it.
-    // Throws a Failure naming the folder or file and the system's reason.
+    // Throws a Failure naming the folder or file and the system's reason. With the screen's
+    // luminance table the sidecar keeps the table.
     Recorder(const RecordingSettings &settings, const QScreen *screen,
              std::optional<RecordedDesign> design = std::nullopt,
-             const RecordedRun *resumed = nullptr, QObject *parent = nullptr);
+             const RecordedRun *resumed = nullptr, bool withComparisonPosition = false,
+             std::optional<LuminanceTable> luminance = std::nullopt, QObject *parent = nullptr);
 
     void trialStarted(const TrialStart &start);
     void trialShown();
+    // The trial's stimuli appeared on the observer's screen after it was drawn (an observer who
+    // paces the session sees them only then): its times count from here.
+    void trialShownToObserver();
     void comparisonDrawn(int surround, int side, int value);
     void observerChanged();
     // Writes the running trial's row, if a trial is running; a failed write is shown in the
@@ -68,6 +75,7 @@ public:
     [[nodiscard]] QString sidecarPath() const { return m_sidecarPath; }
     [[nodiscard]] QString summaryPath() const { return m_summaryPath; }
     [[nodiscard]] int run() const { return m_run; }
+    [[nodiscard]] ColumnSet columns() const { return m_columns; }
     // Rows on the disk: every row ended, but those still waiting.
     [[nodiscard]] int recordedTrials() const { return int(m_rows.size() - waitingTrials()); }
     [[nodiscard]] qsizetype waitingTrials() const { return m_results->waitingLines(); }
@@ -107,6 +115,8 @@ private:
 
     RecordingSettings m_settings;
     std::optional<RecordedDesign> m_design;
+    ColumnSet m_columns;
+    std::optional<LuminanceTable> m_luminance;
     int m_run = 0;
     QString m_sidecarPath;
     QString m_summaryPath;

@@ -20,7 +20,8 @@ template <typename Series> std::optional<double> mean(const Series &series)
 
 bool isSetting(const TrialRow &row)
 {
-    return (row.endedBy == TrialEnd::NextTrial || row.endedBy == TrialEnd::Close) &&
+    return (row.endedBy == TrialEnd::NextTrial || row.endedBy == TrialEnd::Close ||
+            row.endedBy == TrialEnd::Confirmed) &&
            row.order.has_value();
 }
 

@@ -72,7 +72,7 @@ ReadResults readResults(const QString &path)
     const QStringList header = lineText(file.readLine()).split(u'\t');
     QStringList missing;
     for (const ResultColumn &column :
-         resultColumns(header.contains(QStringLiteral("design_row")))) {
+         resultColumns({header.contains(QStringLiteral("design_row"))})) {
         if (!header.contains(column.name))
             missing << column.name;
     }

@@ -43,7 +43,7 @@ for path in sorted(paths):
         if not rows or not COLUMNS <= set(rows[0]):
             continue
     for row in rows:
-        if row['ended_by'] not in ('next_trial', 'close'):
+        if row['ended_by'] not in ('next_trial', 'close', 'confirmed'):
             continue
         if row['order'] not in ('ascending', 'descending'):
             continue

@@ -1,7 +1,8 @@
 // A session from a design through the real window: the fields filled row by row, the progress in
 // the title, a hand-switched order that does not advance, the end of the series; recorded with
 // the design's columns, a sidecar that can replay it, and an interrupted run resumed so that its
-// file is the file of a session never interrupted, or refused, leaving everything as it was.
+// file is the file of a session never interrupted, or refused, leaving everything as it was; and
+// labels that the README's commands for R and pandas read back exactly as they were written.
 
 #include "design/session_record.h"
 #include "platform/error_box.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +41,66 @@ DesignFile writeDesign(const QString &path, const QByteArray &table = designTabl
     return readDesignFile(path);
 }
 
+// The line of the README's loading example that holds this call.
+QString readmeCommand(const QString &call)
+{
+    const QStringList lines =
+        QString::fromUtf8(readFile(QStringLiteral(LIGHTNESS_README))).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.contains(call))
+            return line.trimmed();
+    }
+    return {};
+}
+
+// A table as R or pandas reads it with the README's command: its number of columns, then each
+// row's condition as UTF-8 in hexadecimal, or "NA" where the reader has no value.
+QStringList readBack(const QString &reader, const QString &path, QString *error)
+{
+    QProcess process;
+    if (reader == QStringLiteral("R"))
+        process.start(QStringLiteral("Rscript"),
+                      {QStringLiteral("-e"),
+                       QStringLiteral("f <- commandArgs(trailingOnly = TRUE)[1]\n") +
+                           readmeCommand(QStringLiteral("read.delim(")) +
+                           QStringLiteral("\ncat(ncol(results), '\\n', sep = '')\n"
+                                          "for (x in results$condition) cat(if (is.na(x)) 'NA' "
+                                          "else paste(charToRaw(enc2utf8(x)), collapse = ''), "
+                                          "'\\n', sep = '')\n"),
+                       path});
+    else
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys, pandas\nf = sys.argv[1]\n") +
+                           readmeCommand(QStringLiteral("pandas.read_csv(")) +
+                           QStringLiteral("\nprint(len(results.columns))\n"
+                                          "for x in results['condition']:\n"
+                                          "    print('NA' if pandas.isna(x) else "
+                                          "x.encode('utf-8').hex())\n"),
+                       path});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *error =
+            process.errorString() + u' ' + QString::fromLocal8Bit(process.readAllStandardError());
+        return {};
+    }
+    return QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What those readers should give: the file's own header and cells, "n/a" being no value.
+QStringList asWritten(const QString &path)
+{
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    const QList<QByteArray> header = lines.first().split('\t');
+    const qsizetype condition = header.indexOf("condition");
+    QStringList expected{QString::number(header.size())};
+    for (const QByteArray &line : lines.mid(1, lines.size() - 2)) {
+        const QByteArray cell = line.split('\t').value(condition);
+        expected << (cell == "n/a" ? QStringLiteral("NA") : QString::fromLatin1(cell.toHex()));
+    }
+    return expected;
+}
+
 } // namespace
 
 class TestDesignWindow : public QObject
@@ -57,6 +119,8 @@ private slots:
     void resumedRunIsTheUninterruptedOne();
     void resumeRefusesWhatDoesNotMatch_data();
     void resumeRefusesWhatDoesNotMatch();
+    void labelsReadBackExactly_data();
+    void labelsReadBackExactly();
     void resumeRefusesFilesNotAsWritten_data();
     void resumeRefusesFilesNotAsWritten();
     void resumedRunShowsWhatTheExperimenterSet_data();
@@ -365,6 +429,47 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
     for (const QString &name : dir.entryList(QDir::Files))
         after.insert(name, readFile(dir.filePath(name)));
     QCOMPARE(after, before);
+}
+
+void TestDesignWindow::labelsReadBackExactly_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("R") << "R";
+    QTest::newRow("pandas") << "pandas";
+}
+
+void TestDesignWindow::labelsReadBackExactly()
+{
+    QFETCH(QString, reader);
+    // Labels that a reader could take for a missing value, a quoted field, a number, a truth
+    // value or a comment; and one row without a label.
+    const QStringList labels{"NA", "null", "\"quoted\"", "it's",  "黒い 背景",
+                             "01", "TRUE", "#1",         "C:\\x", "n/a"};
+    QByteArray table = "condition\ttest_surround\n";
+    for (const QString &label : labels)
+        table += label.toUtf8() + "\t30\n";
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv")), table),
+         SeriesOptions{1, false, 0, 1}, m_folder->filePath(QStringLiteral("data")));
+    for (qsizetype trial = 0; trial < labels.size(); ++trial) {
+        observe(int(trial));
+        nextTrial();
+    }
+    QCOMPARE(m_recorder->recordedTrials(), labels.size());
+
+    // The results hold each label as written.
+    const QStringList written = asWritten(m_recorder->resultsPath());
+    QCOMPARE(written.size(), labels.size() + 1);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        QCOMPARE(written[i + 1], labels[i] == QStringLiteral("n/a")
+                                     ? QStringLiteral("NA")
+                                     : QString::fromLatin1(labels[i].toUtf8().toHex()));
+    // And the readers read the results and the summary as they are.
+    for (const QString &path : {m_recorder->resultsPath(), m_recorder->summaryPath()}) {
+        QString error;
+        const QStringList read = readBack(reader, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read, asWritten(path));
+    }
 }
 
 void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()

@@ -343,7 +343,8 @@ void TestRecording::sidecarDescribesEveryColumnAndTheSession()
                                    .toObject()
                                    .value(QStringLiteral("Levels"))
                                    .toObject();
-    QCOMPARE(levels.keys(), (QStringList{"close", "next_trial", "order_change", "signal"}));
+    QCOMPARE(levels.keys(),
+             (QStringList{"close", "confirmed", "next_trial", "order_change", "signal"}));
     QCOMPARE(sidecar.value(QStringLiteral("Observer")).toString(), QStringLiteral("P01"));
     QCOMPARE(sidecar.value(QStringLiteral("Session")).toString(), QStringLiteral("S1"));
     QCOMPARE(sidecar.value(QStringLiteral("Run")).toInt(), 1);

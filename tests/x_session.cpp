@@ -307,10 +307,23 @@ void XSession::pressKey(const char *keySymbol, const char *modifierSymbol)
     XSync(m_display, False);
 }
 
+void XSession::holdKey(const char *keySymbol, int milliseconds)
+{
+    const KeyCode key = XKeysymToKeycode(m_display, XStringToKeysym(keySymbol));
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XSync(m_display, False);
+    QThread::msleep(ulong(milliseconds));
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    XSync(m_display, False);
+}
+
 void XSession::typeText(const QString &text)
 {
     for (QChar c : text) {
-        const QByteArray symbol = c == u'-' ? QByteArray("minus") : QString(c).toLatin1();
+        const QByteArray symbol = c == u'-'   ? QByteArray("minus")
+                                  : c == u'.' ? QByteArray("period")
+                                  : c == u',' ? QByteArray("comma")
+                                              : QString(c).toLatin1();
         pressKey(symbol.constData());
     }
 }

@@ -69,7 +69,9 @@ public:
     [[nodiscard]] QRgb pixel(QPoint point, int screen = 0);
 
     void pressKey(const char *keySymbol, const char *modifierSymbol = nullptr);
-    void typeText(const QString &text); // digits, letters and '-' only
+    // Holds a key down for this long, as a person leaning on it would; the server repeats it.
+    void holdKey(const char *keySymbol, int milliseconds);
+    void typeText(const QString &text); // digits, letters, '-', '.' and ',' only
     void click(QPoint point);
     void pressButton(QPoint point); // the left mouse button, held until releaseButton()
     void releaseButton();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <initializer_list>
@@ -108,31 +109,75 @@ void ExperimentWindow::connectRecorder()
 
 void ExperimentWindow::nextTrial()
 {
-    reportFailures([this] {
-        // The running trial's row is on the disk before the next trial is drawn.
-        if (m_recorder)
-            m_recorder->endTrial(TrialEnd::NextTrial);
-        if (m_series) {
-            m_series->moveOn();
-            if (m_series->isComplete()) {
-                completeSeries();
-                return;
-            }
-            fillFieldsFromDesign();
+    reportFailures([this] { endTrialAndGoOn(TrialEnd::NextTrial); });
+}
+
+void ExperimentWindow::endTrialAndGoOn(TrialEnd end)
+{
+    // The running trial's row is on the disk before the next trial is drawn.
+    if (m_recorder)
+        m_recorder->endTrial(end);
+    if (m_series) {
+        m_series->moveOn();
+        if (m_series->isComplete()) {
+            completeSeries();
+            return;
         }
-        startTrial();
-    });
+    }
+    // The observer who confirmed a match sees the background alone for a while, so that the
+    // next stimuli are not judged against the afterimage of the last.
+    if (end == TrialEnd::Confirmed) {
+        m_pace = Pace::Interval;
+        m_observerView->showBackground();
+        m_intervalTimer->start(*m_pacedInterval);
+        return;
+    }
+    if (m_series)
+        fillFieldsFromDesign();
+    startTrial();
+}
+
+void ExperimentWindow::endInterval()
+{
+    m_intervalTimer->stop();
+    if (m_series)
+        fillFieldsFromDesign();
+    startTrial();
 }
 
 void ExperimentWindow::restartAfterOrderChange()
 {
     // The same trial of a design again, from the other order's start value: the fields stay as
-    // the experimenter left them.
+    // the experimenter left them. Between an observer's trials, it is the next trial that starts.
     reportFailures([this] {
+        if (m_intervalTimer && m_intervalTimer->isActive()) {
+            endInterval();
+            return;
+        }
         if (m_recorder)
             m_recorder->endTrial(TrialEnd::OrderChange);
         startTrial();
     });
+}
+
+void ExperimentWindow::observerPressedEnter()
+{
+    if (m_pace == Pace::Instruction)
+        showTrialToObserver();
+    else if (m_pace == Pace::Trial)
+        reportFailures([this] { endTrialAndGoOn(TrialEnd::Confirmed); });
+}
+
+void ExperimentWindow::showTrialToObserver()
+{
+    m_pace = Pace::Trial;
+    m_observerView->showStimuli();
+    // The keyboard is the observer's whenever stimuli appear: the experimenter may have clicked
+    // into this window meanwhile.
+    m_observerView->activateWindow();
+    m_observerView->setFocus();
+    if (m_recorder)
+        m_recorder->trialShownToObserver();
 }
 
 void ExperimentWindow::fillFieldsFromDesign()
@@ -163,6 +208,8 @@ void ExperimentWindow::fillFields(const DesignRow &row)
     fill(ui.descendingStartField, row.descendingStart);
     if (row.order)
         selectOrder(*row.order);
+    if (row.comparisonPosition)
+        m_comparisonPosition = *row.comparisonPosition;
 }
 
 FieldTexts ExperimentWindow::fieldTexts() const
@@ -173,7 +220,8 @@ FieldTexts ExperimentWindow::fieldTexts() const
             ui.comparisonSurroundField->text(),
             ui.ascendingStartField->text(),
             ui.descendingStartField->text(),
-            selectedOrder()};
+            selectedOrder(),
+            m_comparisonPosition};
 }
 
 void ExperimentWindow::setFieldTexts(const FieldTexts &fields)
@@ -186,6 +234,7 @@ void ExperimentWindow::setFieldTexts(const FieldTexts &fields)
     ui.descendingStartField->setText(fields.descendingStart);
     if (fields.order)
         selectOrder(*fields.order);
+    m_comparisonPosition = fields.comparisonPosition;
 }
 
 void ExperimentWindow::completeSeries()
@@ -196,6 +245,10 @@ void ExperimentWindow::completeSeries()
     ui.comparisonField->setFocus();
     setWindowTitle(
         QStringLiteral("%1 全 %2 試行 終了").arg(m_title).arg(m_series->trials().size()));
+    if (m_pacedInterval && m_observerView) {
+        m_pace = Pace::Done;
+        m_observerView->showText(QStringLiteral("終わりました。ありがとうございました。"));
+    }
     ErrorBox::inform(QStringLiteral("系列の %1 試行がすべて終わりました。記録はここまでです")
                          .arg(m_series->trials().size()));
 }
@@ -222,6 +275,8 @@ void ExperimentWindow::makeSelectedOrderTheTabStop()
 
 void ExperimentWindow::startTrial()
 {
+    if (m_observerView)
+        m_observerView->setComparisonPosition(m_comparisonPosition);
     // Writing the start value redraws the comparison at once when the field's text changes.
     const std::optional<PresentationOrder> order = selectedOrder();
     if (order) {
@@ -254,8 +309,13 @@ void ExperimentWindow::startTrial()
     }
     if (m_recorder)
         m_recorder->trialStarted({order, drawnGreyLevel(ui.comparisonField->value()),
-                                  drawnGreyLevel(surround), drawnGreyLevel(square), side, design});
+                                  drawnGreyLevel(surround), drawnGreyLevel(square), side, design,
+                                  m_comparisonPosition});
     m_screenCheck->afterTrial();
+    if (m_pacedInterval && m_observerView && m_pace != Pace::Instruction) {
+        m_intervalTimer->stop();
+        showTrialToObserver();
+    }
 }
 
 void ExperimentWindow::drawComparison()
@@ -295,11 +355,30 @@ void ExperimentWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey)
+void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
+                                        std::optional<int> pacedInterval)
 {
     m_observerView = new ObserverView(ui.testImage, ui.comparisonImage, backgroundGrey,
                                       ui.comparisonField, this);
+    m_observerView->setComparisonPosition(m_comparisonPosition);
     m_observerView->showOn(screen);
+    if (pacedInterval) {
+        m_pacedInterval = pacedInterval;
+        m_intervalTimer = new QTimer(this);
+        m_intervalTimer->setSingleShot(true);
+        connect(m_intervalTimer, &QTimer::timeout, this,
+                [this] { reportFailures([this] { endInterval(); }); });
+        connect(m_observerView, &ObserverView::enterPressed, this,
+                &ExperimentWindow::observerPressedEnter);
+        m_observerView->setPaced(true);
+        m_pace = Pace::Instruction;
+        m_observerView->showText(QStringLiteral(
+            "↑↓ で動く四角の明るさを、もう一方の四角と同じに見えるように合わせてください。"
+            "PageUp / PageDown で 10 段ずつ動きます。合ったら Enter を押してください。"
+            "Enter で始めます。"));
+        m_observerView->activateWindow();
+        m_observerView->setFocus();
+    }
     // A side is in pixels on purpose, so the stimuli are never shrunk to fit: said instead.
     const QRect stimuli = m_observerView->stimulusArea();
     if (!m_observerView->rect().contains(stimuli))

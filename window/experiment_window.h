@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/comparison_position.h"
 #include "experiment/presentation_order.h"
 #include "ui_experiment_window.h"
 
@@ -10,6 +11,7 @@
 
 class ObserverView;
 class QScreen;
+class QTimer;
 class Recorder;
 class ScreenCheck;
 class Series;
@@ -58,8 +60,11 @@ public:
     Ui::ExperimentWindow ui;
 
     // Shows the stimuli alone on the observer's own screen as well; the screen check then reads
-    // that screen back, and the recording describes it.
-    void showObserverView(QScreen *screen, int backgroundGrey);
+    // that screen back, and the recording describes it. With an interval between trials, the
+    // observer paces the session from that screen: an instruction first, Enter to start and to
+    // confirm each match, the background alone for the interval (milliseconds) between trials.
+    void showObserverView(QScreen *screen, int backgroundGrey,
+                          std::optional<int> pacedInterval = std::nullopt);
     [[nodiscard]] ObserverView *observerView() const;
 
     void startTrial();
@@ -74,7 +79,12 @@ protected:
 private:
     void connectRecorder();
     void nextTrial();
+    void endTrialAndGoOn(TrialEnd end);
     void restartAfterOrderChange();
+    // A session the observer paces.
+    void observerPressedEnter();
+    void showTrialToObserver();
+    void endInterval();
     void fillFieldsFromDesign();
     void fillFields(const DesignRow &row);
     void showProgress();
@@ -95,5 +105,11 @@ private:
     int m_laidOutWidth = 0; // the window's width as laid out: the status stays within it
     ScreenCheck *m_screenCheck = nullptr;
     QPointer<ObserverView> m_observerView;
+    ComparisonPosition m_comparisonPosition = ComparisonPosition::Right;
+    // Where the observer paces the session: what the observer's screen is at, and the interval.
+    enum class Pace { Instruction, Trial, Interval, Done };
+    std::optional<int> m_pacedInterval;
+    Pace m_pace = Pace::Instruction;
+    QTimer *m_intervalTimer = nullptr;
     QPointer<ScreenCheck> m_observerCheck;
 };
