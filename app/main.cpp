@@ -103,12 +103,13 @@ int main(int argc, char *argv[])
         if (commandLine.luminanceTable)
             luminance = readLuminanceTable(*commandLine.luminanceTable);
         if (commandLine.design) {
-            const DesignFile design = readDesignFile(commandLine.design->file);
+            const DesignFile design =
+                readDesignFile(commandLine.design->file, luminance ? &*luminance : nullptr);
             SeriesOptions options = commandLine.design->options;
             if (commandLine.design->resume) {
-                resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed,
-                                                    commandLine.observerScreen.has_value());
+                resumption = findInterruptedSession(
+                    *commandLine.recording, design, options, commandLine.design->seed,
+                    ColumnSet{true, commandLine.observerScreen.has_value(), luminance.has_value()});
                 options.seed = resumption->seed;
             } else {
                 // Drawn when not given, and recorded, so that every session can be replayed.

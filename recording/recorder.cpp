@@ -203,6 +203,12 @@ QByteArray Recorder::closeRunningTrial(TrialEnd end)
 {
     m_trial->endedBy = end;
     m_trial->duration = secondsSinceStart();
+    if (m_luminance) {
+        const auto at = [this](int grey) { return luminanceAt(*m_luminance, grey); };
+        m_trial->luminance = TrialLuminances{
+            at(m_trial->startValue), at(m_trial->testSurround), at(m_trial->testSquare),
+            at(m_trial->comparisonSurround), at(m_trial->finalValue)};
+    }
     m_rows << *m_trial;
     m_trial.reset();
     // What the experimenter had set when the trial ended, so that a resumed session shows it.

@@ -24,6 +24,17 @@ struct DesignTrial
     bool operator==(const DesignTrial &) const = default;
 };
 
+// A trial's grey levels in cd/m², from the screen's luminance table; none for a level the table
+// does not describe.
+struct TrialLuminances
+{
+    std::optional<double> start;
+    std::optional<double> testSurround;
+    std::optional<double> testSquare;
+    std::optional<double> comparisonSurround;
+    std::optional<double> final;
+};
+
 // One row of the results file: what was on the screen when a trial ended.
 struct TrialRow
 {
@@ -44,6 +55,7 @@ struct TrialRow
     int changes = 0;                    // changes of the comparison made by the observer
     int reversals = 0;                  // changes of direction among them
     TrialEnd endedBy = TrialEnd::NextTrial;
+    std::optional<TrialLuminances> luminance; // with a luminance table
 };
 
 // A column of the results file, as its sidecar describes it.
@@ -61,6 +73,7 @@ struct ColumnSet
 {
     bool design = false;             // design_row, repetition, condition, after trial
     bool comparisonPosition = false; // after comparison_side, with an observer's screen
+    bool luminance = false;          // each grey level's luminance after it, with a table
 };
 
 // The columns in their order.
