@@ -180,6 +180,8 @@ int main(int argc, char *argv[])
     ExperimentWindow window(recorder.get(), series.get());
     if (recorder)
         recorder->setScreen(window.screen());
+    if (luminance)
+        window.showLuminance(&*luminance);
     window.show();
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.

@@ -66,7 +66,8 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    bool withComparisonPosition, std::optional<LuminanceTable> luminance,
                    QObject *parent)
     : QObject(parent), m_settings(settings),
-      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition},
+      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition,
+                                             luminance.has_value()},
       m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
       m_screen(describeScreen(screen))
 {

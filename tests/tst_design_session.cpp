@@ -42,7 +42,8 @@ private:
     // Starts the program in a session of its own with the design and these arguments, where
     // "%HOME%" stands for the session's home folder.
     [[nodiscard]] bool start(const QStringList &more);
-    // The observer of these sessions: some presses, different for each trial; then the next.
+    // The observer of these sessions: some presses, different for each trial (its index in the
+    // series); then the next.
     [[nodiscard]] bool runTrial(int trial, bool finish = true);
     [[nodiscard]] int lines(const QString &path) { return int(readFile(path).count('\n')); }
 
@@ -69,7 +70,13 @@ bool TestDesignSession::start(const QStringList &more)
 bool TestDesignSession::runTrial(int trial, bool finish)
 {
     const QPoint square = m_origin + comparisonSquareCentre;
-    // The trial's start value, once the trial is on the screen and the square stays put.
+    // The trial's start value, once the trial has begun (its number is in the title, set just
+    // before it is drawn) and the square stays put.
+    if (!pollUntil([&] {
+            return m_x->mainWindowTitleShown().contains(
+                QStringLiteral("試行 %1 / ").arg(trial + 1));
+        }))
+        return false;
     if (!pollUntil([&] { return m_x->grey(m_origin + testSquareCentre) == 140; }))
         return false;
     int grey = -1;
@@ -119,7 +126,7 @@ void TestDesignSession::killedAndResumedIsTheUninterruptedSession()
     for (int trial = 0; trial < 3; ++trial)
         QVERIFY(runTrial(trial));
     QVERIFY(pollUntil([&] { return lines(parts) == 4; }));
-    QVERIFY(runTrial(5, false));
+    QVERIFY(runTrial(3, false));
     m_x->sendSignal(SIGKILL);
     QCOMPARE(m_x->waitForExit(), -1);
     const QString folder = m_x->homeFolder();
