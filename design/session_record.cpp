@@ -69,7 +69,9 @@ Resumption findInterruptedSession(const RecordingSettings &recording, const Desi
                              .arg(expected.repetition)
                              .arg(row.design ? row.design->designRow : 0)
                              .arg(row.design ? row.design->repetition : 0));
-        if (row.endedBy == TrialEnd::NextTrial)
+        // A trial whose setting was taken is done; one restarted by a switch of the order, or cut
+        // short by a signal, runs again.
+        if (settingTaken(row.endedBy))
             ++resumption.position;
     }
     if (resumption.position >= trials.size())

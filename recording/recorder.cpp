@@ -112,6 +112,18 @@ void Recorder::createRun()
 void Recorder::continueRun(const RecordedRun &run)
 {
     m_results = run.results;
+    // The rows that waited in the home folder go where they belong first.
+    if (!run.keptLines.isEmpty()) {
+        if (!m_results->append(run.keptLines))
+            throw Failure(QStringLiteral("控えてあった試行をファイル %1 に書き込めません: %2")
+                              .arg(m_results->path(), m_results->error()));
+        for (const std::shared_ptr<ResultsFile> &kept : run.keptFiles) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("%1 に控えてあった試行を %2 に書き込みました")
+                                        .arg(kept->path(), m_results->path())));
+            QFile::remove(kept->path());
+        }
+    }
     m_run = run.run;
     m_sidecarPath = run.sidecarPath;
     m_summaryPath = m_results->path().chopped(int(QStringLiteral("_beh.tsv").size())) +

@@ -148,10 +148,7 @@ QByteArray summaryTsv(const QList<TrialRow> &rows)
     QList<Condition> conditions;
     QStringList keys;
     for (const TrialRow &row : rows) {
-        const bool settingTaken = row.endedBy == TrialEnd::NextTrial ||
-                                  row.endedBy == TrialEnd::Close ||
-                                  row.endedBy == TrialEnd::Confirmed;
-        if (!settingTaken || !row.order)
+        if (!settingTaken(row.endedBy) || !row.order)
             continue;
         const QString k = key(row);
         qsizetype index = keys.indexOf(k);
