@@ -123,11 +123,24 @@ int main(int argc, char *argv[])
     } catch (const Failure &failure) {
         // Without a screen, the message on standard error is all there is.
         const auto application = startApplication(argc, argv, 2, failure.message());
+        // Asked to end while the box waits, the program ends: nothing has been recorded yet.
+        ShutdownSignals endOnSignal;
+        QObject::connect(&endOnSignal, &ShutdownSignals::received, &endOnSignal,
+                         [] { QCoreApplication::exit(0); });
         tellBeforeTheWindow(failure.message());
         return 2;
     }
 
     const auto application = startApplication(argc, argv, 1, noScreenMessage());
+    // Asked to end, the program writes the running trial first; before there is one, or while a
+    // box says why it cannot start, it simply ends.
+    std::unique_ptr<Recorder> recorder;
+    ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &ShutdownSignals::received, &shutdownSignals, [&recorder] {
+        if (recorder)
+            recorder->finish(TrialEnd::Signal);
+        QCoreApplication::exit(0);
+    });
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
@@ -155,8 +168,6 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
                           .arg(series->options().seed));
 
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<ShutdownSignals> shutdownSignals;
     if (commandLine.recording) {
         try {
             recorder = std::make_unique<Recorder>(
@@ -168,12 +179,6 @@ int main(int argc, char *argv[])
             tellBeforeTheWindow(failure.message());
             return 1;
         }
-        // Asked to end, the program writes the running trial first.
-        shutdownSignals = std::make_unique<ShutdownSignals>();
-        QObject::connect(shutdownSignals.get(), &ShutdownSignals::received, recorder.get(), [&] {
-            recorder->finish(TrialEnd::Signal);
-            QCoreApplication::exit(0);
-        });
     }
 
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.

@@ -36,12 +36,14 @@ QString orderText(std::optional<PresentationOrder> order)
                                                   : QStringLiteral("descending");
 }
 
-// The fields kept for the last recorded trial; none when the sidecar kept them for another one
-// (the program ended between writing the row and the sidecar) or not at all.
+// The fields kept after the last recorded trial, or after an earlier one where the sidecar could
+// not be brought up to date (a full disk, or the program ended between writing the row and the
+// sidecar): the latest the files know. None where they kept none.
 std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar)
 {
     const QJsonObject kept = sidecar.value(QStringLiteral("Fields")).toObject();
-    if (kept.value(QStringLiteral("AfterTrial")).toInt(-1) != trial)
+    const int after = kept.value(QStringLiteral("AfterTrial")).toInt(-1);
+    if (after < 1 || after > trial)
         return std::nullopt;
     FieldTexts fields;
     for (const FieldName &field : fieldNames) {
@@ -140,6 +142,32 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
     }
 }
 
+// Why a results file's header is not the one the program would write now, in the terms of what
+// most likely made it so.
+QString headerDifference(const QByteArray &expected, const QByteArray &found)
+{
+    if (found.startsWith("\xEF\xBB\xBF"))
+        return QStringLiteral(
+            "先頭にバイト順マーク (BOM) があります。ほかのプログラムで保存し直され"
+            "たようです");
+    if (found.endsWith("\r\n"))
+        return QStringLiteral("行末が CR LF です。ほかのプログラムで保存し直されたようです");
+    const QStringList wanted = QString::fromUtf8(expected).trimmed().split(u'\t');
+    const QStringList has = QString::fromUtf8(found).trimmed().split(u'\t');
+    if (wanted.contains(QStringLiteral("comparison_position")) !=
+        has.contains(QStringLiteral("comparison_position")))
+        return has.contains(QStringLiteral("comparison_position"))
+                   ? QStringLiteral("観察者の画面 (--observer-screen) を使って記録されています")
+                   : QStringLiteral("観察者の画面 (--observer-screen) なしで記録されています");
+    if (wanted.contains(QStringLiteral("final_luminance")) !=
+        has.contains(QStringLiteral("final_luminance")))
+        return has.contains(QStringLiteral("final_luminance"))
+                   ? QStringLiteral("輝度表 (--luminance) を使って記録されています")
+                   : QStringLiteral("輝度表 (--luminance) なしで記録されています");
+    return QStringLiteral("見出しの列がこのプログラムの書く列と違います（%1）")
+        .arg(columnDifference(wanted, has));
+}
+
 } // namespace
 
 QJsonObject fieldsToJson(int trial, const FieldTexts &fields)
@@ -193,11 +221,7 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
         throw unreadable(resultsPath, QStringLiteral("見出しの行がありません"));
     const QByteArray header = bytes.first(bytes.indexOf('\n') + 1);
     if (header != expectedHeader)
-        throw unreadable(
-            resultsPath,
-            QStringLiteral("見出しの列がこのプログラムの書く列と違います（%1）")
-                .arg(columnDifference(QString::fromUtf8(expectedHeader).trimmed().split(u'\t'),
-                                      QString::fromUtf8(header).trimmed().split(u'\t'))));
+        throw unreadable(resultsPath, headerDifference(expectedHeader, header));
     const QStringList columns = QString::fromUtf8(header).trimmed().split(u'\t');
     QList<QByteArray> lines = bytes.sliced(header.size()).split('\n');
     // After the last line end: nothing, or the start of a row that a crash cut short, which the

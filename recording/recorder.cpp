@@ -112,6 +112,12 @@ void Recorder::createRun()
 void Recorder::continueRun(const RecordedRun &run)
 {
     m_results = run.results;
+    // What a program killed while replacing this run's sidecar or summary left beside them.
+    const QFileInfo results(m_results->path());
+    const QString stem = results.fileName().chopped(int(qstrlen("_beh.tsv")));
+    for (const QString &leftover : results.dir().entryList({QStringLiteral(".%1_*.tmp").arg(stem)},
+                                                           QDir::Files | QDir::Hidden))
+        QFile::remove(results.dir().absoluteFilePath(leftover));
     // The rows that waited in the home folder go where they belong first.
     if (!run.keptLines.isEmpty()) {
         if (!m_results->append(run.keptLines))

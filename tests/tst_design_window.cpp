@@ -494,6 +494,11 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
     QTest::newRow("a column taken away")
         << "no onset"
         << "見出しの列がこのプログラムの書く列と違います（足りない列 onset）";
+    QTest::newRow("saved again with CR LF line ends") << "crlf"
+                                                      << "_beh.tsv を読めません: 行末が CR LF です";
+    QTest::newRow("saved again with a byte-order mark")
+        << "bom"
+        << "_beh.tsv を読めません: 先頭にバイト順マーク (BOM) があります";
     QTest::newRow("a seed that is a string")
         << "seed string"
         << "サイドカーの Seed が 0〜9007199254740991 の整数ではありません";
@@ -530,6 +535,10 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten()
         edit(results, "\n2\t", "\n50\t");
     else if (damage == QStringLiteral("note column"))
         edit(results, "ended_by\n", "ended_by\tnote\n");
+    else if (damage == QStringLiteral("crlf"))
+        edit(results, "ended_by\n", "ended_by\r\n");
+    else if (damage == QStringLiteral("bom"))
+        edit(results, "trial\t", "\xEF\xBB\xBFtrial\t");
     else if (damage == QStringLiteral("no onset"))
         edit(results, "\tonset\t", "\t");
     else if (damage == QStringLiteral("seed string"))
