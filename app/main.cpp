@@ -113,12 +113,13 @@ int main(int argc, char *argv[])
         if (commandLine.luminanceTable)
             luminance = readLuminanceTable(*commandLine.luminanceTable);
         if (commandLine.design) {
-            const DesignFile design = readDesignFile(commandLine.design->file);
+            const DesignFile design =
+                readDesignFile(commandLine.design->file, luminance ? &*luminance : nullptr);
             SeriesOptions options = commandLine.design->options;
             if (commandLine.design->resume) {
-                resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed,
-                                                    commandLine.observerScreen.has_value());
+                resumption = findInterruptedSession(
+                    *commandLine.recording, design, options, commandLine.design->seed,
+                    ColumnSet{true, commandLine.observerScreen.has_value(), luminance.has_value()});
                 options.seed = resumption->seed;
             } else {
                 // Drawn when not given, and recorded, so that every session can be replayed.
@@ -132,11 +133,24 @@ int main(int argc, char *argv[])
     } catch (const Failure &failure) {
         // Without a screen, the message on standard error is all there is.
         const auto application = startApplication(argc, argv, 2, failure.message());
+        // Asked to end while the box waits, the program ends: nothing has been recorded yet.
+        ShutdownSignals endOnSignal;
+        QObject::connect(&endOnSignal, &ShutdownSignals::received, &endOnSignal,
+                         [] { QCoreApplication::exit(0); });
         tellBeforeTheWindow(failure.message());
         return 2;
     }
 
     const auto application = startApplication(argc, argv, 1, noScreenMessage());
+    // Asked to end, the program writes the running trial first; before there is one, or while a
+    // box says why it cannot start, it simply ends.
+    std::unique_ptr<Recorder> recorder;
+    ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &ShutdownSignals::received, &shutdownSignals, [&recorder] {
+        if (recorder)
+            recorder->finish(TrialEnd::Signal);
+        QCoreApplication::exit(0);
+    });
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
@@ -164,8 +178,6 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
                           .arg(series->options().seed));
 
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<ShutdownSignals> shutdownSignals;
     if (commandLine.recording) {
         try {
             recorder = std::make_unique<Recorder>(
@@ -177,18 +189,14 @@ int main(int argc, char *argv[])
             tellBeforeTheWindow(failure.message());
             return 1;
         }
-        // Asked to end, the program writes the running trial first.
-        shutdownSignals = std::make_unique<ShutdownSignals>();
-        QObject::connect(shutdownSignals.get(), &ShutdownSignals::received, recorder.get(), [&] {
-            recorder->finish(TrialEnd::Signal);
-            QCoreApplication::exit(0);
-        });
     }
 
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
     ExperimentWindow window(recorder.get(), series.get());
     if (recorder)
         recorder->setScreen(window.screen());
+    if (luminance)
+        window.showLuminance(&*luminance);
     window.show();
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.

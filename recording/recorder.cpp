@@ -48,7 +48,8 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    bool withComparisonPosition, std::optional<LuminanceTable> luminance,
                    QObject *parent)
     : QObject(parent), m_settings(settings),
-      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition},
+      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition,
+                                             luminance.has_value()},
       m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
       m_screen(describeScreen(screen))
 {
@@ -95,6 +96,24 @@ void Recorder::createRun()
 void Recorder::continueRun(const RecordedRun &run)
 {
     m_results = run.results;
+    // What a program killed while replacing this run's sidecar or summary left beside them.
+    const QFileInfo results(m_results->path());
+    const QString stem = results.fileName().chopped(int(qstrlen("_beh.tsv")));
+    for (const QString &leftover : results.dir().entryList({QStringLiteral(".%1_*.tmp").arg(stem)},
+                                                           QDir::Files | QDir::Hidden))
+        QFile::remove(results.dir().absoluteFilePath(leftover));
+    // The rows that waited in the home folder go where they belong first.
+    if (!run.keptLines.isEmpty()) {
+        if (!m_results->append(run.keptLines))
+            throw Failure(QStringLiteral("控えてあった試行をファイル %1 に書き込めません: %2")
+                              .arg(m_results->path(), m_results->error()));
+        for (const std::shared_ptr<ResultsFile> &kept : run.keptFiles) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("%1 に控えてあった試行を %2 に書き込みました")
+                                        .arg(kept->path(), m_results->path())));
+            QFile::remove(kept->path());
+        }
+    }
     m_run = run.run;
     m_sidecarPath = run.sidecarPath;
     m_summaryPath = m_results->path().chopped(int(QStringLiteral("_beh.tsv").size())) +

@@ -20,9 +20,7 @@ template <typename Series> std::optional<double> mean(const Series &series)
 
 bool isSetting(const TrialRow &row)
 {
-    return (row.endedBy == TrialEnd::NextTrial || row.endedBy == TrialEnd::Close ||
-            row.endedBy == TrialEnd::Confirmed) &&
-           row.order.has_value();
+    return settingTaken(row.endedBy) && row.order.has_value();
 }
 
 QString summaryDecimal(std::optional<double> value)

@@ -92,6 +92,13 @@ struct ColumnSet
 // well-formed row.
 [[nodiscard]] std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &line);
 
+// Whether a trial so ended gave the observer's setting: confirmed, ended by the next trial or by
+// closing the window; not one restarted by a switch of the order or cut short by a signal.
+[[nodiscard]] constexpr bool settingTaken(TrialEnd end)
+{
+    return end == TrialEnd::NextTrial || end == TrialEnd::Confirmed || end == TrialEnd::Close;
+}
+
 // The text of what ended a trial, as the files write it.
 [[nodiscard]] QString trialEndName(TrialEnd end);
 // "left" or "right", as the files write it.
