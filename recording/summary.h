@@ -48,7 +48,6 @@ public:
     void add(const TrialRow &row);
     // Counts another tally's settings as if its trials had come after this one's.
     void add(const SettingsTally &other);
-    [[nodiscard]] bool isEmpty() const { return m_conditions.isEmpty(); }
     // In the order in which the conditions first appeared.
     [[nodiscard]] QList<ConditionSummary> conditions() const;
     // What tells conditions apart: the label, or, without one, the stimulus values.

@@ -17,7 +17,6 @@ class GroupSummary
 {
 public:
     void add(const QString &observer, const SettingsTally &settings);
-    [[nodiscard]] bool isEmpty() const { return m_observers.isEmpty(); }
     [[nodiscard]] qsizetype observers() const { return m_observers.size(); }
 
     // One row per observer and condition, then one per condition with the observer `group`.
