@@ -98,6 +98,16 @@ const QList<ProgramOption> &programOptions()
                             QStringLiteral("画面の輝度表（--measure-luminance で作る表）を<ファイ"
                                            "ル>から読みます。"),
                             QStringLiteral("ファイル"))},
+        // A group report of recorded sessions instead of an experiment.
+        {QCommandLineOption(QStringLiteral("report"),
+                            QStringLiteral("実験の代わりに、<フォルダ>の中の結果ファイルすべてから"
+                                           "観察者ごとと全体の要約と図を作ります。"),
+                            QStringLiteral("フォルダ"))},
+        {QCommandLineOption(QStringLiteral("out"),
+                            QStringLiteral("--report の要約と図を書く<フォルダ>（既定は --report "
+                                           "のフォルダ）。"),
+                            QStringLiteral("フォルダ")),
+         {QStringLiteral("report")}},
         {QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("この説明を表示して終わります。"))},
         {QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -186,6 +196,26 @@ QString readLuminanceOptions(const QCommandLineParser &parser, CommandLine &run)
     return {};
 }
 
+// A report takes the place of an experiment: no option of the experiment goes with it.
+CommandLine reportCommand(const QCommandLineParser &parser)
+{
+    const QString report = QStringLiteral("report");
+    const QString out = QStringLiteral("out");
+    for (const QString &name : parser.optionNames()) {
+        if (name != report && name != out)
+            return refuse(QStringLiteral("--%1 は --report と一緒には使えません").arg(name));
+    }
+    ReportSettings settings;
+    settings.folder = parser.value(report);
+    settings.out = parser.isSet(out) ? parser.value(out) : settings.folder;
+    if (settings.folder.isEmpty() || settings.out.isEmpty())
+        return refuse(QStringLiteral("--report と --out にはフォルダを指定します"));
+    CommandLine command;
+    command.action = CommandLine::Action::Report;
+    command.report = settings;
+    return command;
+}
+
 } // namespace
 
 QStringList optionNames()
@@ -271,6 +301,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                 return refuse(QStringLiteral("--%1 は --%2 と一緒に使います").arg(name, needed));
         }
     }
+
+    if (isSet("report"))
+        return reportCommand(parser);
 
     CommandLine run;
     if (isSet("observer-screen")) {

@@ -29,6 +29,13 @@ struct ObserverScreenSettings
     std::optional<int> pacedInterval;
 };
 
+// A group report instead of the experiment.
+struct ReportSettings
+{
+    QString folder; // read at any depth
+    QString out;    // where the report goes: the folder itself unless --out is given
+};
+
 // What the command line asks for.
 struct CommandLine
 {
@@ -37,6 +44,7 @@ struct CommandLine
         ShowHelp,    // the help text, on standard output
         ShowVersion, // the version, on standard output
         ListScreens, // the screens, on standard output
+        Report,      // the group report of `report`, without a window
         Refuse,      // `problem` and the usage, on standard error; status 2
     };
 
@@ -49,6 +57,8 @@ struct CommandLine
     std::optional<MeasurementSettings> measurement;
     // The screen's luminance table, for results in cd/m².
     std::optional<QString> luminanceTable;
+    // A group report of recorded sessions instead of an experiment.
+    std::optional<ReportSettings> report;
 };
 
 // Reads the program's arguments (the program's name first). `today` names a session that is not

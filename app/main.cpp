@@ -1,5 +1,6 @@
 // The experiment program: one window, served until it is closed. With --record it records the
-// observer's settings trial by trial; with --design a table sets the trials.
+// observer's settings trial by trial; with --design a table sets the trials. With --report it
+// opens no window: it makes the group report of recorded sessions.
 
 #include "app/application_start.h"
 #include "app/command_line.h"
@@ -9,6 +10,7 @@
 #include "measurement/measure_luminance.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
+#include "report/group_report.h"
 #include "window/experiment_window.h"
 
 #include <QDate>
@@ -88,6 +90,14 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Refuse:
         print(stderr, commandLine.problem + u'\n' + u'\n' + helpText(program));
         return 2;
+    case CommandLine::Action::Report: {
+        // Made where there may be no display (a server, a shared drive's machine): the pictures
+        // need fonts, never a screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        QGuiApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
+        return runGroupReport(commandLine.report->folder, commandLine.report->out);
+    }
     case CommandLine::Action::ListScreens:
     case CommandLine::Action::Run:
         break;
@@ -103,12 +113,13 @@ int main(int argc, char *argv[])
         if (commandLine.luminanceTable)
             luminance = readLuminanceTable(*commandLine.luminanceTable);
         if (commandLine.design) {
-            const DesignFile design = readDesignFile(commandLine.design->file);
+            const DesignFile design =
+                readDesignFile(commandLine.design->file, luminance ? &*luminance : nullptr);
             SeriesOptions options = commandLine.design->options;
             if (commandLine.design->resume) {
-                resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed,
-                                                    commandLine.observerScreen.has_value());
+                resumption = findInterruptedSession(
+                    *commandLine.recording, design, options, commandLine.design->seed,
+                    ColumnSet{true, commandLine.observerScreen.has_value(), luminance.has_value()});
                 options.seed = resumption->seed;
             } else {
                 // Drawn when not given, and recorded, so that every session can be replayed.
@@ -122,6 +133,10 @@ int main(int argc, char *argv[])
     } catch (const Failure &failure) {
         // Without a screen, the message on standard error is all there is.
         const auto application = startApplication(argc, argv, 2, failure.message());
+        // Asked to end while the box waits, the program ends: nothing has been recorded yet.
+        ShutdownSignals endOnSignal;
+        QObject::connect(&endOnSignal, &ShutdownSignals::received, &endOnSignal,
+                         [] { QCoreApplication::exit(0); });
         tellBeforeTheWindow(failure.message());
         return 2;
     }
@@ -133,6 +148,15 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     const auto application = startApplication(argc, argv, 1, noScreenMessage());
+    // Asked to end, the program writes the running trial first; before there is one, or while a
+    // box says why it cannot start, it simply ends.
+    std::unique_ptr<Recorder> recorder;
+    ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &ShutdownSignals::received, &shutdownSignals, [&recorder] {
+        if (recorder)
+            recorder->finish(TrialEnd::Signal);
+        QCoreApplication::exit(0);
+    });
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
@@ -160,8 +184,6 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
                           .arg(series->options().seed));
 
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<ShutdownSignals> shutdownSignals;
     if (commandLine.recording) {
         try {
             recorder = std::make_unique<Recorder>(
@@ -173,18 +195,14 @@ int main(int argc, char *argv[])
             tellBeforeTheWindow(failure.message());
             return 1;
         }
-        // Asked to end, the program writes the running trial first.
-        shutdownSignals = std::make_unique<ShutdownSignals>();
-        QObject::connect(shutdownSignals.get(), &ShutdownSignals::received, recorder.get(), [&] {
-            recorder->finish(TrialEnd::Signal);
-            QCoreApplication::exit(0);
-        });
     }
 
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
     ExperimentWindow window(recorder.get(), series.get());
     if (recorder)
         recorder->setScreen(window.screen());
+    if (luminance)
+        window.showLuminance(&*luminance);
     window.show();
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.

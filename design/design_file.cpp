@@ -1,5 +1,6 @@
 #include "design/design_file.h"
 
+#include "platform/decimal_text.h"
 #include "platform/failure.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@ enum class Kind {
     Order,       // ascending or descending
     Position,    // left or right
     WholeNumber, // decimal digits after an optional sign, within the column's range
+    Luminance,   // cd/m², "." decimals: the grey level whose luminance is nearest, by the table
 };
 
 struct KnownColumn
@@ -47,6 +49,12 @@ const QList<KnownColumn> &knownColumns()
         {QStringLiteral("descending_start"), Kind::WholeNumber, 0, 255,
          &DesignRow::descendingStart},
         {QStringLiteral("comparison_position"), Kind::Position},
+        // A stimulus in cd/m² instead of a grey level, with the screen's luminance table.
+        {QStringLiteral("test_surround_luminance"), Kind::Luminance, 0, 0,
+         &DesignRow::testSurround},
+        {QStringLiteral("test_square_luminance"), Kind::Luminance, 0, 0, &DesignRow::testSquare},
+        {QStringLiteral("comparison_surround_luminance"), Kind::Luminance, 0, 0,
+         &DesignRow::comparisonSurround},
     };
     return columns;
 }
@@ -186,7 +194,9 @@ Cells splitLine(QStringView line, bool commas)
 class Reader
 {
 public:
-    explicit Reader(const QString &path) : m_path(path) {}
+    explicit Reader(const QString &path, const LuminanceTable *table = nullptr)
+        : m_path(path), m_table(table)
+    {}
 
     // What is wrong with the file as a whole: `what` follows its name.
     [[noreturn]] void failFile(const QString &what) const
@@ -248,7 +258,24 @@ public:
             if (!isMissing(value))
                 row.*column.number = number(value, line, column);
             return;
+        case Kind::Luminance:
+            if (!isMissing(value))
+                row.*column.number = greyOfLuminance(value, line, column);
+            return;
         }
+    }
+
+    // A field given both as a grey level and in cd/m² in one row: which should it be?
+    void checkOneFormEach(const QList<const KnownColumn *> &columns, const QStringList &values,
+                          int line) const
+    {
+        for (qsizetype a = 0; a < columns.size(); ++a)
+            for (qsizetype b = a + 1; b < columns.size(); ++b)
+                if (columns[a]->number && columns[a]->number == columns[b]->number &&
+                    !isMissing(values[a]) && !isMissing(values[b]))
+                    failLine(line, QStringLiteral("%1 と %2 の両方があります。どちらか一方だけに"
+                                                  "してください")
+                                       .arg(columns[a]->name, columns[b]->name));
     }
 
     // The file's text, once it is known to be UTF-8 with line ends that every reader splits
@@ -307,6 +334,10 @@ public:
             if (columns.contains(column))
                 failCell(1, QStringLiteral("列 ") + names[c],
                          QStringLiteral("同じ列が二つあります"));
+            if (column->kind == Kind::Luminance && !m_table)
+                failCell(1, QStringLiteral("列 ") + names[c],
+                         QStringLiteral("cd/m² の列は、--luminance で画面の輝度表を与えたときだけ"
+                                        "使えます"));
             columns << column;
         }
         return columns;
@@ -362,6 +393,23 @@ private:
         return std::int32_t(value);
     }
 
+    [[nodiscard]] std::int32_t greyOfLuminance(const QString &text, int line,
+                                               const KnownColumn &column) const
+    {
+        const QString where = QStringLiteral("列 ") + column.name;
+        const std::optional<double> luminance = parseDecimal(text);
+        if (!luminance)
+            failCell(line, where,
+                     QStringLiteral("0 以上の数（小数点は .）ではありません: '%1'").arg(text));
+        const std::optional<int> grey = nearestGreyLevel(*m_table, *luminance);
+        if (!grey)
+            failCell(line, where,
+                     QStringLiteral("輝度表の範囲（%1〜%2 cd/m²）の外です: '%3'")
+                         .arg(decimalText(m_table->points.first().luminance),
+                              decimalText(m_table->points.last().luminance), text));
+        return *grey;
+    }
+
     [[nodiscard]] ComparisonPosition position(const QString &text, int line) const
     {
         if (text == QStringLiteral("left"))
@@ -383,11 +431,12 @@ private:
     }
 
     QString m_path;
+    const LuminanceTable *m_table;
 };
 
 } // namespace
 
-DesignFile readDesignFile(const QString &path)
+DesignFile readDesignFile(const QString &path, const LuminanceTable *table)
 {
     const Reader reader(path);
     const QString tooBig =
@@ -408,12 +457,12 @@ DesignFile readDesignFile(const QString &path)
         reader.failFile(QStringLiteral("を読めません: %1").arg(file.errorString()));
     if (bytes.size() > largestDesignFile)
         reader.failFile(tooBig);
-    return parseDesign(path, bytes);
+    return parseDesign(path, bytes, table);
 }
 
-DesignFile parseDesign(const QString &path, const QByteArray &bytes)
+DesignFile parseDesign(const QString &path, const QByteArray &bytes, const LuminanceTable *table)
 {
-    const Reader reader(path);
+    const Reader reader(path, table);
     DesignFile design;
     design.path = path;
     design.sha256 =
@@ -436,6 +485,7 @@ DesignFile parseDesign(const QString &path, const QByteArray &bytes)
                         [](const QString &value) { return value.trimmed().isEmpty(); }))
             continue;
         reader.checkLength(values, columns, lineNumber);
+        reader.checkOneFormEach(columns, values, lineNumber);
         if (design.rows.size() == largestTrialCount)
             reader.failLine(lineNumber,
                             QStringLiteral("試行の行が %1 を超えます").arg(largestTrialCount));

@@ -2,6 +2,7 @@
 
 #include "experiment/comparison_position.h"
 #include "experiment/presentation_order.h"
+#include "luminance/luminance_table.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,7 +29,9 @@ struct DesignRow
 // A design file: a table with a header line, one row per trial, tab-separated (comma-separated
 // when its name ends in ".csv"), UTF-8. Its columns, any subset in any order: condition,
 // test_surround, test_square, comparison_surround, side, order, ascending_start,
-// descending_start, comparison_position. An empty cell or "n/a" leaves that field as it is; a row
+// descending_start, comparison_position; and, with a luminance table, test_surround_luminance,
+// test_square_luminance and comparison_surround_luminance, in cd/m², which set the field to the
+// grey level whose luminance is nearest. An empty cell or "n/a" leaves that field as it is; a row
 // whose every cell is empty is no trial.
 struct DesignFile
 {
@@ -44,7 +47,9 @@ constexpr qsizetype largestTrialCount = 100000;
 
 // Reads and checks the whole file; only a regular file is opened, so that a device or a FIFO
 // named by mistake can neither fill the memory nor keep the program waiting. Throws a Failure
-// naming the file, and the line and column of what is wrong in it.
-[[nodiscard]] DesignFile readDesignFile(const QString &path);
+// naming the file, and the line and column of what is wrong in it. Luminance columns need the
+// screen's luminance table.
+[[nodiscard]] DesignFile readDesignFile(const QString &path, const LuminanceTable *table = nullptr);
 // The same, from bytes already read.
-[[nodiscard]] DesignFile parseDesign(const QString &path, const QByteArray &bytes);
+[[nodiscard]] DesignFile parseDesign(const QString &path, const QByteArray &bytes,
+                                     const LuminanceTable *table = nullptr);

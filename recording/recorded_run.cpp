@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,12 +36,14 @@ QString orderText(std::optional<PresentationOrder> order)
                                                   : QStringLiteral("descending");
 }
 
-// The fields kept for the last recorded trial; none when the sidecar kept them for another one
-// (the program ended between writing the row and the sidecar) or not at all.
+// The fields kept after the last recorded trial, or after an earlier one where the sidecar could
+// not be brought up to date (a full disk, or the program ended between writing the row and the
+// sidecar): the latest the files know. None where they kept none.
 std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar)
 {
     const QJsonObject kept = sidecar.value(QStringLiteral("Fields")).toObject();
-    if (kept.value(QStringLiteral("AfterTrial")).toInt(-1) != trial)
+    const int after = kept.value(QStringLiteral("AfterTrial")).toInt(-1);
+    if (after < 1 || after > trial)
         return std::nullopt;
     FieldTexts fields;
     for (const FieldName &field : fieldNames) {
@@ -77,6 +81,91 @@ QString columnDifference(const QStringList &expected, const QStringList &found)
     if (said.isEmpty())
         said << QStringLiteral("列の順が違います");
     return said.join(QStringLiteral("、"));
+}
+
+// Rows that could not be written to the results file wait in the home folder, in a file of the same
+// name (or with -2, -3, … before ".tsv"). Those that follow the results' last row are taken in, so
+// that a resumed session never runs their trials again; those already in the results are left.
+template <typename ReadRows>
+void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArray> resultLines,
+                    const ReadRows &readRows)
+{
+    const QString name = QFileInfo(found.results->path()).fileName().chopped(4);
+    const QRegularExpression keptName(
+        QStringLiteral("^%1(-[0-9]+)?\\.tsv$").arg(QRegularExpression::escape(name)));
+    struct Kept
+    {
+        std::shared_ptr<ResultsFile> file;
+        QList<QByteArray> lines;
+        QList<TrialRow> rows;
+    };
+    QList<Kept> keptFiles;
+    const QDir home = QDir::home();
+    for (const QString &entry : home.entryList(QDir::Files)) {
+        const QString path = home.absoluteFilePath(entry);
+        if (!keptName.match(entry).hasMatch() || path == found.results->path())
+            continue;
+        // Taken like the results: a program still writing it refuses this one.
+        auto file = std::make_shared<ResultsFile>(path);
+        QList<QByteArray> lines = file->bytesAtOpen().split('\n');
+        lines.removeLast();
+        if (lines.isEmpty() || lines.takeFirst() + '\n' != header)
+            throw Failure(QStringLiteral("ファイル %1 は記録 %2 の控えのはずですが、見出しの列が"
+                                         "違います")
+                              .arg(path, found.results->path()));
+        QList<TrialRow> rows = readRows(path, lines, 2);
+        if (!rows.isEmpty())
+            keptFiles.append({file, lines, rows});
+    }
+    std::sort(keptFiles.begin(), keptFiles.end(), [](const Kept &a, const Kept &b) {
+        return a.rows.first().trial < b.rows.first().trial;
+    });
+    for (const Kept &kept : std::as_const(keptFiles)) {
+        for (qsizetype i = 0; i < kept.rows.size(); ++i) {
+            const int trial = kept.rows[i].trial;
+            const bool alreadyIn = trial >= 1 && trial <= resultLines.size() &&
+                                   resultLines[trial - 1] == kept.lines[i];
+            if (alreadyIn)
+                continue;
+            if (trial != resultLines.size() + 1)
+                throw Failure(
+                    QStringLiteral("ファイル %1 に控えてある試行 %2 は、記録 %3 の続きでも"
+                                   "その中の行でもありません")
+                        .arg(kept.file->path())
+                        .arg(trial)
+                        .arg(found.results->path()));
+            resultLines << kept.lines[i];
+            found.rows << kept.rows[i];
+            found.keptLines += kept.lines[i] + '\n';
+        }
+        found.keptFiles << kept.file;
+    }
+}
+
+// Why a results file's header is not the one the program would write now, in the terms of what
+// most likely made it so.
+QString headerDifference(const QByteArray &expected, const QByteArray &found)
+{
+    if (found.startsWith("\xEF\xBB\xBF"))
+        return QStringLiteral(
+            "先頭にバイト順マーク (BOM) があります。ほかのプログラムで保存し直され"
+            "たようです");
+    if (found.endsWith("\r\n"))
+        return QStringLiteral("行末が CR LF です。ほかのプログラムで保存し直されたようです");
+    const QStringList wanted = QString::fromUtf8(expected).trimmed().split(u'\t');
+    const QStringList has = QString::fromUtf8(found).trimmed().split(u'\t');
+    if (wanted.contains(QStringLiteral("comparison_position")) !=
+        has.contains(QStringLiteral("comparison_position")))
+        return has.contains(QStringLiteral("comparison_position"))
+                   ? QStringLiteral("観察者の画面 (--observer-screen) を使って記録されています")
+                   : QStringLiteral("観察者の画面 (--observer-screen) なしで記録されています");
+    if (wanted.contains(QStringLiteral("final_luminance")) !=
+        has.contains(QStringLiteral("final_luminance")))
+        return has.contains(QStringLiteral("final_luminance"))
+                   ? QStringLiteral("輝度表 (--luminance) を使って記録されています")
+                   : QStringLiteral("輝度表 (--luminance) なしで記録されています");
+    return QStringLiteral("見出しの列がこのプログラムの書く列と違います（%1）")
+        .arg(columnDifference(wanted, has));
 }
 
 } // namespace
@@ -127,32 +216,47 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
                          QStringLiteral("JSON のオブジェクト（{ … }）ではありません"));
     found.sidecar = document.object();
 
-    QList<QByteArray> lines = found.results->bytesAtOpen().split('\n');
-    lines.removeLast(); // after the last line end: nothing, or a line never finished
-    if (lines.isEmpty())
+    const QByteArray &bytes = found.results->bytesAtOpen();
+    if (!bytes.contains('\n'))
         throw unreadable(resultsPath, QStringLiteral("見出しの行がありません"));
-    const QByteArray header = lines.takeFirst();
-    if (header + '\n' != expectedHeader)
-        throw unreadable(
-            resultsPath,
-            QStringLiteral("見出しの列がこのプログラムの書く列と違います（%1）")
-                .arg(columnDifference(QString::fromUtf8(expectedHeader).trimmed().split(u'\t'),
-                                      QString::fromUtf8(header).split(u'\t'))));
-    const QStringList columns = QString::fromUtf8(header).split(u'\t');
-    for (const QByteArray &line : std::as_const(lines)) {
-        const int lineNumber = int(found.rows.size()) + 2;
-        const std::optional<TrialRow> row = rowFromTsv(columns, QString::fromUtf8(line));
-        if (!row)
-            throw unreadable(resultsPath,
-                             QStringLiteral("%1 行目が結果の行として読めません").arg(lineNumber));
-        if (row->trial != found.rows.size() + 1)
+    const QByteArray header = bytes.first(bytes.indexOf('\n') + 1);
+    if (header != expectedHeader)
+        throw unreadable(resultsPath, headerDifference(expectedHeader, header));
+    const QStringList columns = QString::fromUtf8(header).trimmed().split(u'\t');
+    QList<QByteArray> lines = bytes.sliced(header.size()).split('\n');
+    // After the last line end: nothing, or the start of a row that a crash cut short, which the
+    // first append takes back. A whole row there lost its line end to somebody else's editor:
+    // taking it back would lose it.
+    const QByteArray tail = lines.takeLast();
+    if (!tail.isEmpty() && rowFromTsv(columns, QString::fromUtf8(tail)))
+        throw unreadable(resultsPath,
+                         QStringLiteral("最後の行 (%1 行目) に行末がありません。ほかのプログラムで"
+                                        "保存し直されたようです。行末を戻してから続けてください")
+                             .arg(lines.size() + 2));
+    const auto readRows = [&columns](const QString &path, const QList<QByteArray> &lines,
+                                     int firstLine) {
+        QList<TrialRow> rows;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const std::optional<TrialRow> row = rowFromTsv(columns, QString::fromUtf8(lines[i]));
+            if (!row)
+                throw Failure(QStringLiteral("ファイル %1 を読めません: %2 行目が結果の行として"
+                                             "読めません")
+                                  .arg(path)
+                                  .arg(firstLine + i));
+            rows << *row;
+        }
+        return rows;
+    };
+    found.rows = readRows(resultsPath, lines, 2);
+    for (qsizetype i = 0; i < found.rows.size(); ++i) {
+        if (found.rows[i].trial != i + 1)
             throw unreadable(resultsPath,
                              QStringLiteral("%1 行目の試行番号は %2 のはずですが、%3 です")
-                                 .arg(lineNumber)
-                                 .arg(found.rows.size() + 1)
-                                 .arg(row->trial));
-        found.rows << *row;
+                                 .arg(i + 2)
+                                 .arg(i + 1)
+                                 .arg(found.rows[i].trial));
     }
+    takeInKeptRows(found, header, lines, readRows);
     found.fieldsAfterLastTrial =
         fieldsAfter(found.rows.isEmpty() ? 0 : found.rows.last().trial, found.sidecar);
     return found;

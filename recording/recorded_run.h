@@ -58,13 +58,18 @@ struct RecordedRun
     std::shared_ptr<ResultsFile> results;
     QString sidecarPath;
     QJsonObject sidecar;
-    QList<TrialRow> rows;
+    QList<TrialRow> rows; // the results' rows, and then those kept in the home folder
+    // Rows that waited in the home folder when the run was interrupted, for the results file,
+    // and the files that kept them, to be removed once the rows are in.
+    QByteArray keptLines;
+    QList<std::shared_ptr<ResultsFile>> keptFiles;
     // The fields as the last recorded trial left them, where the sidecar kept them.
     std::optional<FieldTexts> fieldsAfterLastTrial;
 };
 
 // Reads the newest run of this observer and session (the highest number that has any file) and
-// checks that its files are whole and as the program writes them, without changing anything.
+// checks that its files are whole and as the program writes them, without changing anything; rows
+// of the run still waiting in the home folder are read with it.
 // Throws FileInUse when another program records it, and a Failure saying what is wrong otherwise.
 [[nodiscard]] RecordedRun readNewestRun(const RecordingSettings &settings,
                                         const QByteArray &expectedHeader);

@@ -6,6 +6,7 @@
 #include "platform/whole_file.h"
 #include "recording/run_files.h"
 #include "recording/summary.h"
+#include "recording/summary_chart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,25 +41,6 @@ void tell(const QString &message, bool inABox)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-QJsonObject dictionary(const QList<ResultColumn> &columns)
-{
-    QJsonObject json;
-    for (const ResultColumn &column : columns) {
-        QJsonObject description{{QStringLiteral("LongName"), column.longName},
-                                {QStringLiteral("Description"), column.description}};
-        if (!column.units.isEmpty())
-            description.insert(QStringLiteral("Units"), column.units);
-        if (!column.levels.isEmpty()) {
-            QJsonObject levels;
-            for (const auto &[level, meaning] : column.levels)
-                levels.insert(level, meaning);
-            description.insert(QStringLiteral("Levels"), levels);
-        }
-        json.insert(column.name, description);
-    }
-    return json;
-}
-
 } // namespace
 
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
@@ -66,10 +48,13 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    bool withComparisonPosition, std::optional<LuminanceTable> luminance,
                    QObject *parent)
     : QObject(parent), m_settings(settings),
-      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition},
+      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition,
+                                             luminance.has_value()},
       m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
       m_screen(describeScreen(screen))
 {
+    m_pictureDue.setSingleShot(true);
+    connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
     if (resumed)
         continueRun(*resumed);
     else
@@ -111,6 +96,24 @@ void Recorder::createRun()
 void Recorder::continueRun(const RecordedRun &run)
 {
     m_results = run.results;
+    // What a program killed while replacing this run's sidecar or summary left beside them.
+    const QFileInfo results(m_results->path());
+    const QString stem = results.fileName().chopped(int(qstrlen("_beh.tsv")));
+    for (const QString &leftover : results.dir().entryList({QStringLiteral(".%1_*.tmp").arg(stem)},
+                                                           QDir::Files | QDir::Hidden))
+        QFile::remove(results.dir().absoluteFilePath(leftover));
+    // The rows that waited in the home folder go where they belong first.
+    if (!run.keptLines.isEmpty()) {
+        if (!m_results->append(run.keptLines))
+            throw Failure(QStringLiteral("控えてあった試行をファイル %1 に書き込めません: %2")
+                              .arg(m_results->path(), m_results->error()));
+        for (const std::shared_ptr<ResultsFile> &kept : run.keptFiles) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("%1 に控えてあった試行を %2 に書き込みました")
+                                        .arg(kept->path(), m_results->path())));
+            QFile::remove(kept->path());
+        }
+    }
     m_run = run.run;
     m_sidecarPath = run.sidecarPath;
     m_summaryPath = m_results->path().chopped(int(QStringLiteral("_beh.tsv").size())) +
@@ -172,6 +175,8 @@ void Recorder::trialShown()
         m_trial->onset = QDateTime::currentDateTime();
         m_shownYet = true;
     }
+    if (m_pictureDue.isActive())
+        m_pictureDue.start(0); // the summary's picture, now that the stimuli are shown
 }
 
 void Recorder::comparisonDrawn(int surround, int side, int value)
@@ -203,6 +208,12 @@ QByteArray Recorder::closeRunningTrial(TrialEnd end)
 {
     m_trial->endedBy = end;
     m_trial->duration = secondsSinceStart();
+    if (m_luminance) {
+        const auto at = [this](int grey) { return luminanceAt(*m_luminance, grey); };
+        m_trial->luminance = TrialLuminances{
+            at(m_trial->startValue), at(m_trial->testSurround), at(m_trial->testSquare),
+            at(m_trial->comparisonSurround), at(m_trial->finalValue)};
+    }
     m_rows << *m_trial;
     m_trial.reset();
     // What the experimenter had set when the trial ended, so that a resumed session shows it.
@@ -351,7 +362,7 @@ QJsonObject Recorder::sidecar() const
                         "grey level of the comparison square until it looks as light as the test "
                         "square.")},
     };
-    const QJsonObject columns = dictionary(resultColumns(m_columns));
+    const QJsonObject columns = columnDictionary(resultColumns(m_columns));
     for (auto it = columns.begin(); it != columns.end(); ++it)
         json.insert(it.key(), it.value());
     json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());
@@ -396,5 +407,37 @@ void Recorder::writeSummary()
     if (!QFileInfo::exists(dictionaryPath))
         replaceWholeFile(
             dictionaryPath,
-            QJsonDocument(dictionary(summaryColumns())).toJson(QJsonDocument::Indented));
+            QJsonDocument(columnDictionary(summaryColumns())).toJson(QJsonDocument::Indented));
+    // The picture of the same figures: at the session's end at once; otherwise once the next
+    // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
+    // half a second when no trial follows (the end of a series).
+    if (m_finished)
+        writePicture();
+    else
+        m_pictureDue.start(500);
+}
+
+void Recorder::writePicture()
+{
+    const Chart chart =
+        summaryChart(summarize(m_rows), QStringLiteral("観察者 %1　セッション %2　ラン %3")
+                                            .arg(m_settings.observer, m_settings.session)
+                                            .arg(m_run));
+    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".svg"), chartSvg(chart));
+    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".png"), chartPng(chart));
+}
+
+void Recorder::writeDuePicture()
+{
+    try {
+        writePicture();
+        m_pictureFailureSaid = false;
+    } catch (const Failure &failure) {
+        // Said once, and not when the summary's own failure has been said.
+        if (!m_pictureFailureSaid && !m_derivedFailureSaid)
+            tell(failure.message() +
+                     QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
+                 true);
+        m_pictureFailureSaid = true;
+    }
 }

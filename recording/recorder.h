@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,10 @@ private:
     [[nodiscard]] QJsonObject sidecar() const;
     void writeSidecar();
     void writeSummary();
+    // The summary's picture: written by writeSummary() at the session's end, otherwise when due
+    // (after the next trial is shown).
+    void writePicture();
+    void writeDuePicture();
     // The sidecar (when asked) and the summary, which the rows make; a failure is said once.
     void bringDerivedFilesUpToDate(bool withSidecar, bool inABox);
     // Writes rows to the results file; where that fails, keeps the waiting ones in the home folder.
@@ -143,4 +148,6 @@ private:
     int m_trials = 0; // the last trial's number
     bool m_finished = false;
     bool m_derivedFailureSaid = false;
+    QTimer m_pictureDue;
+    bool m_pictureFailureSaid = false;
 };

@@ -3,20 +3,58 @@
 #include <QStringList>
 
 #include <cmath>
-#include <numeric>
 #include <optional>
 
 namespace {
 
 const QString notAvailable = QStringLiteral("n/a");
 
-struct Condition
+template <typename Series> std::optional<double> mean(const Series &series)
 {
-    QString label;
-    QList<const TrialRow *> trials;
-};
+    if (series.count == 0)
+        return std::nullopt;
+    return double(series.sum) / double(series.count);
+}
 
-QString key(const TrialRow &row)
+} // namespace
+
+bool isSetting(const TrialRow &row)
+{
+    return settingTaken(row.endedBy) && row.order.has_value();
+}
+
+QString summaryDecimal(std::optional<double> value)
+{
+    return value ? QString::number(*value, 'f', 3) : notAvailable;
+}
+
+QString summaryWhole(std::optional<int> value)
+{
+    return value ? QString::number(*value) : notAvailable;
+}
+
+void SettingsTally::Shared::add(int value)
+{
+    if (!first)
+        first = value;
+    else if (value != *first)
+        differs = true;
+}
+
+void SettingsTally::Shared::add(const Shared &other)
+{
+    if (!other.first)
+        return;
+    add(*other.first);
+    differs = differs || other.differs;
+}
+
+std::optional<int> SettingsTally::Shared::value() const
+{
+    return differs ? std::nullopt : first;
+}
+
+QString SettingsTally::conditionKey(const TrialRow &row)
 {
     if (row.design && !row.design->condition.isEmpty())
         return QStringLiteral("label:") + row.design->condition;
@@ -27,47 +65,82 @@ QString key(const TrialRow &row)
         .arg(row.comparisonSurround);
 }
 
-QString decimal(std::optional<double> value)
+SettingsTally::Condition &SettingsTally::conditionFor(const QString &key, const QString &label)
 {
-    return value ? QString::number(*value, 'f', 3) : notAvailable;
+    const auto found = m_index.constFind(key);
+    if (found != m_index.constEnd())
+        return m_conditions[*found];
+    m_index.insert(key, m_conditions.size());
+    m_keys << key;
+    m_conditions.append({label, {}, {}, {}, {}, {}, {}});
+    return m_conditions.last();
 }
 
-std::optional<double> mean(const QList<int> &values)
+void SettingsTally::add(const TrialRow &row)
 {
-    if (values.isEmpty())
-        return std::nullopt;
-    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    if (!isSetting(row))
+        return;
+    Condition &condition =
+        conditionFor(conditionKey(row), row.design ? row.design->condition : QString());
+    condition.testSurround.add(row.testSurround);
+    condition.testSquare.add(row.testSquare);
+    condition.testSide.add(row.testSide);
+    condition.comparisonSurround.add(row.comparisonSurround);
+    Series &series =
+        *row.order == PresentationOrder::Ascending ? condition.ascending : condition.descending;
+    ++series.count;
+    series.sum += row.finalValue;
+    series.squares += qint64(row.finalValue) * row.finalValue;
 }
 
-// The sample standard deviation.
-std::optional<double> standardDeviation(const QList<int> &values)
+void SettingsTally::add(const SettingsTally &other)
 {
-    if (values.size() < 2)
-        return std::nullopt;
-    const double average = *mean(values);
-    double squares = 0;
-    for (const int value : values)
-        squares += (value - average) * (value - average);
-    return std::sqrt(squares / double(values.size() - 1));
+    for (qsizetype i = 0; i < other.m_conditions.size(); ++i) {
+        const Condition &from = other.m_conditions[i];
+        Condition &to = conditionFor(other.m_keys[i], from.label);
+        to.testSurround.add(from.testSurround);
+        to.testSquare.add(from.testSquare);
+        to.testSide.add(from.testSide);
+        to.comparisonSurround.add(from.comparisonSurround);
+        for (const auto &[mine, theirs] : {std::pair{&to.ascending, &from.ascending},
+                                           std::pair{&to.descending, &from.descending}}) {
+            mine->count += theirs->count;
+            mine->sum += theirs->sum;
+            mine->squares += theirs->squares;
+        }
+    }
 }
 
-// The value that every trial of the condition shares; none when they differ.
-template <typename Value>
-std::optional<int> shared(const QList<const TrialRow *> &trials, Value value)
+QList<ConditionSummary> SettingsTally::conditions() const
 {
-    const int first = value(*trials.first());
-    for (const TrialRow *trial : trials)
-        if (value(*trial) != first)
-            return std::nullopt;
-    return first;
+    QList<ConditionSummary> summaries;
+    for (const Condition &condition : m_conditions) {
+        ConditionSummary summary;
+        summary.label = condition.label;
+        summary.testSurround = condition.testSurround.value();
+        summary.testSquare = condition.testSquare.value();
+        summary.testSide = condition.testSide.value();
+        summary.comparisonSurround = condition.comparisonSurround.value();
+        summary.ascendingSettings = int(condition.ascending.count);
+        summary.ascendingMean = mean(condition.ascending);
+        summary.descendingSettings = int(condition.descending.count);
+        summary.descendingMean = mean(condition.descending);
+        const std::optional<double> up = summary.ascendingMean, down = summary.descendingMean;
+        summary.pse = up && down ? (*up + *down) / 2 : up ? up : down;
+        if (summary.pse && summary.testSquare)
+            summary.constantError = *summary.pse - *summary.testSquare;
+        // The sample standard deviation, from sums that are exact: n Σx² − (Σx)² is the sum of
+        // squared deviations times n, with no rounding until the last division.
+        const qint64 n = condition.ascending.count + condition.descending.count;
+        if (n >= 2) {
+            const qint64 sum = condition.ascending.sum + condition.descending.sum;
+            const qint64 squares = condition.ascending.squares + condition.descending.squares;
+            summary.sd = std::sqrt(double(n * squares - sum * sum) / double(n * (n - 1)));
+        }
+        summaries << summary;
+    }
+    return summaries;
 }
-
-QString whole(std::optional<int> value)
-{
-    return value ? QString::number(*value) : notAvailable;
-}
-
-} // namespace
 
 const QList<ResultColumn> &summaryColumns()
 {
@@ -143,55 +216,39 @@ const QList<ResultColumn> &summaryColumns()
     return columns;
 }
 
+QList<ConditionSummary> summarize(const QList<TrialRow> &rows)
+{
+    SettingsTally tally;
+    for (const TrialRow &row : rows)
+        tally.add(row);
+    return tally.conditions();
+}
+
 QByteArray summaryTsv(const QList<TrialRow> &rows)
 {
-    QList<Condition> conditions;
-    QStringList keys;
-    for (const TrialRow &row : rows) {
-        const bool settingTaken = row.endedBy == TrialEnd::NextTrial ||
-                                  row.endedBy == TrialEnd::Close ||
-                                  row.endedBy == TrialEnd::Confirmed;
-        if (!settingTaken || !row.order)
-            continue;
-        const QString k = key(row);
-        qsizetype index = keys.indexOf(k);
-        if (index < 0) {
-            keys << k;
-            conditions.append({row.design ? row.design->condition : QString(), {}});
-            index = keys.size() - 1;
-        }
-        conditions[index].trials << &row;
-    }
+    return conditionsTsv(summarize(rows));
+}
 
+QByteArray conditionsTsv(const QList<ConditionSummary> &conditions)
+{
     QStringList names;
     for (const ResultColumn &column : summaryColumns())
         names << column.name;
     QByteArray tsv = names.join(u'\t').toUtf8() + '\n';
-    for (const Condition &condition : std::as_const(conditions)) {
-        QList<int> ascending, descending, all;
-        for (const TrialRow *trial : condition.trials) {
-            (*trial->order == PresentationOrder::Ascending ? ascending : descending)
-                << trial->finalValue;
-            all << trial->finalValue;
-        }
-        const std::optional<double> up = mean(ascending), down = mean(descending);
-        const std::optional<double> pse = up && down ? (*up + *down) / 2 : up ? up : down;
-        const std::optional<int> square =
-            shared(condition.trials, [](const TrialRow &t) { return t.testSquare; });
-        const QString constantError = pse && square ? decimal(*pse - *square) : notAvailable;
+    for (const ConditionSummary &condition : conditions) {
         const QStringList fields{
             condition.label.isEmpty() ? notAvailable : condition.label,
-            whole(shared(condition.trials, [](const TrialRow &t) { return t.testSurround; })),
-            whole(square),
-            whole(shared(condition.trials, [](const TrialRow &t) { return t.testSide; })),
-            whole(shared(condition.trials, [](const TrialRow &t) { return t.comparisonSurround; })),
-            QString::number(ascending.size()),
-            decimal(up),
-            QString::number(descending.size()),
-            decimal(down),
-            decimal(pse),
-            decimal(standardDeviation(all)),
-            constantError,
+            summaryWhole(condition.testSurround),
+            summaryWhole(condition.testSquare),
+            summaryWhole(condition.testSide),
+            summaryWhole(condition.comparisonSurround),
+            QString::number(condition.ascendingSettings),
+            summaryDecimal(condition.ascendingMean),
+            QString::number(condition.descendingSettings),
+            summaryDecimal(condition.descendingMean),
+            summaryDecimal(condition.pse),
+            summaryDecimal(condition.sd),
+            summaryDecimal(condition.constantError),
         };
         tsv += fields.join(u'\t').toUtf8() + '\n';
     }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -22,6 +23,17 @@ struct DesignTrial
     QString condition; // empty: none
 
     bool operator==(const DesignTrial &) const = default;
+};
+
+// A trial's grey levels in cd/m², from the screen's luminance table; none for a level the table
+// does not describe.
+struct TrialLuminances
+{
+    std::optional<double> start;
+    std::optional<double> testSurround;
+    std::optional<double> testSquare;
+    std::optional<double> comparisonSurround;
+    std::optional<double> final;
 };
 
 // One row of the results file: what was on the screen when a trial ended.
@@ -44,6 +56,7 @@ struct TrialRow
     int changes = 0;                    // changes of the comparison made by the observer
     int reversals = 0;                  // changes of direction among them
     TrialEnd endedBy = TrialEnd::NextTrial;
+    std::optional<TrialLuminances> luminance; // with a luminance table
 };
 
 // A column of the results file, as its sidecar describes it.
@@ -61,10 +74,15 @@ struct ColumnSet
 {
     bool design = false;             // design_row, repetition, condition, after trial
     bool comparisonPosition = false; // after comparison_side, with an observer's screen
+    bool luminance = false;          // each grey level's luminance after it, with a table
 };
 
 // The columns in their order.
 [[nodiscard]] QList<ResultColumn> resultColumns(ColumnSet set = {});
+
+// The columns' descriptions, as a BIDS sidecar holds them: by name, long name, description, units
+// and levels.
+[[nodiscard]] QJsonObject columnDictionary(const QList<ResultColumn> &columns);
 
 // Tab-separated, "n/a" for a missing value, numbers in the C locale, each line ending in "\n".
 // A row of a design's trial has the design's columns; one with a comparison position has its.
@@ -73,6 +91,13 @@ struct ColumnSet
 // A line of a results file read back, by the names in its header; none when it is not a whole,
 // well-formed row.
 [[nodiscard]] std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &line);
+
+// Whether a trial so ended gave the observer's setting: confirmed, ended by the next trial or by
+// closing the window; not one restarted by a switch of the order or cut short by a signal.
+[[nodiscard]] constexpr bool settingTaken(TrialEnd end)
+{
+    return end == TrialEnd::NextTrial || end == TrialEnd::Confirmed || end == TrialEnd::Close;
+}
 
 // The text of what ended a trial, as the files write it.
 [[nodiscard]] QString trialEndName(TrialEnd end);

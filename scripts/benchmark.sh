@@ -5,7 +5,8 @@
 # Xvfb screen; then ↑/↓ through XTest until that pixel changes), the three runs interleaved, and each
 # figure is printed as a ratio to its floor: absolute times on a shared machine move by ±20 % and
 # more, ratios from interleaved runs much less. Then the cost inside the program of a step, a
-# drawing, a trial and a save (Google Benchmark). Not part of the tests: it asserts nothing.
+# drawing, a trial and a save (Google Benchmark), and the group report over an archive of 1,000 and
+# of 10,000 generated results files. Not part of the tests: it asserts nothing.
 #
 #   scripts/benchmark.sh [RUNS [PRESSES]]   (defaults: 7 runs of each, 300 presses a run)
 #
@@ -24,6 +25,21 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 echo
 build-release/tests/bench_steps --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
     --benchmark_format=console 2>/dev/null
+echo
+
+# The group report over an archive made for it (24 trials a run), in a temporary folder; time and
+# peak memory from GNU time, with the archive in the page cache as on a second run.
+archive=$(mktemp -d)
+trap 'rm -rf "$archive"' EXIT
+for observers in 10 100; do
+    rm -rf "$archive/data" "$archive/report"
+    /usr/bin/python3 scripts/generate_results.py "$archive/data" "$observers" 100
+    cat "$archive"/data/*/*/beh/* > /dev/null
+    env -u DISPLAY /usr/bin/time -f "report of $((observers * 100)) files: %e s wall, %U s user, %S s system, peak resident set %M KiB" \
+        build-release/lightness --report "$archive/data" --out "$archive/report" > /dev/null
+done
+rm -rf "$archive"
+trap - EXIT
 echo
 
 floor=${LIGHTNESS_FLOOR:-../shared/floor}

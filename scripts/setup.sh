@@ -6,12 +6,14 @@ set -euo pipefail
 packages=(
     g++ make cmake clang-format  # the build, and the layout check
     qt6-base-dev              # Qt 6 Widgets and Qt Test, uic and moc
+    qt6-svg-dev               # the pictures of a session and of a group, as SVG
     fonts-ipafont-gothic      # IPAPGothic, the window's Japanese font
     xvfb xauth                # a screen for the program where there is none
     libx11-dev libxtst-dev    # the end-to-end tests: real input (XTest), the screen read back
     libbenchmark-dev          # the benchmark: a step's cost inside the program (Google Benchmark)
     python3 python3-pandas    # /usr/bin/python3: the tests read the results files back with it,
     r-base-core               # and with the README's commands for pandas and R
+    time                      # /usr/bin/time: the benchmark's peak memory of a group report
 )
 
 missing=()

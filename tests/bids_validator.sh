@@ -1,7 +1,7 @@
 #!/bin/sh
 # The program's results files, placed in a BIDS dataset, pass the BIDS validator: a run of a
-# session from a design with an observer who paces it (every column the program writes), and a
-# plain recording. Usage: bids_validator.sh LIGHTNESS_PROGRAM
+# session from a design with an observer who paces it, recorded in cd/m² (every column the program
+# writes), and a plain recording. Usage: bids_validator.sh LIGHTNESS_PROGRAM
 set -eu
 program=$1
 validator="${LIGHTNESS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lightness}/bids-validator-1.15.0/node_modules/.bin/bids-validator"
@@ -11,6 +11,7 @@ trap 'rm -rf "$root"' EXIT
 
 printf 'condition\tcomparison_position\torder\ndark\tleft\tascending\nlight\tright\tdescending\n' \
     > "$root/design.tsv"
+printf 'grey_level\tluminance\n0\t0.4\n128\t38.5\n255\t160.2\n' > "$root/screen.tsv"
 # Runs the program on the offscreen platform with these options until its first row can be
 # written, then asks it to end.
 record() {
@@ -26,7 +27,8 @@ record() {
     kill -TERM $pid
     wait $pid
 }
-run=1 record --design "$root/design.tsv" --observer-screen 0 --observer-paced --inter-trial 500
+run=1 record --design "$root/design.tsv" --observer-screen 0 --observer-paced --inter-trial 500 \
+    --luminance "$root/screen.tsv"
 run=2 record
 
 beh="$root/dataset/sub-P01/ses-S1/beh"

@@ -28,6 +28,8 @@ private slots:
     void wrongCommandLineEndsWithStatus2_data();
     void wrongCommandLineEndsWithStatus2();
     void helpIsJapaneseAndEndsWell();
+    void groupReport_data();
+    void groupReport();
     void helpListsEveryOption();
     void startUpWithoutAScreen_data();
     void startUpWithoutAScreen();
@@ -232,6 +234,9 @@ void TestCommandLine::wrongCommandLineEndsWithStatus2_data()
                                   << "英字と数字";
     QTest::newRow("observer without recording")
         << QStringList{"--observer", "P01"} << "--record と一緒に使います";
+    QTest::newRow("report with an experiment's option")
+        << QStringList{"--report", "d", "--record", "d", "--observer", "P01"}
+        << "--record は --report と一緒には使えません";
 }
 
 void TestCommandLine::wrongCommandLineEndsWithStatus2()
@@ -271,6 +276,56 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.readAllStandardOutput(), QByteArray("lightness " LIGHTNESS_VERSION "\n"));
+}
+
+// A group report instead of the experiment: alone, or with where it goes.
+void TestCommandLine::groupReport_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem"); // a part of the message; empty: a report
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("report into the folder read")
+        << QStringList{"--report", "data"} << QString() << "data"
+        << "data";
+    QTest::newRow("report elsewhere")
+        << QStringList{"--out", "reports", "--report=data/lab"} << QString() << "data/lab"
+        << "reports";
+    QTest::newRow("out without report")
+        << QStringList{"--out", "reports"} << "--out は --report と一緒に使います" << QString()
+        << QString();
+    QTest::newRow("report with a design")
+        << QStringList{"--report", "data", "--design", "d.tsv"}
+        << "--design は --report と一緒には使えません" << QString() << QString();
+    QTest::newRow("report with an observer's screen")
+        << QStringList{"--report", "data", "--observer-screen", "1"}
+        << "--observer-screen は --report と一緒には使えません" << QString() << QString();
+    QTest::newRow("report without its folder")
+        << QStringList{"--report"} << "--report の後に値がありません" << QString() << QString();
+    QTest::newRow("report of no folder")
+        << QStringList{"--report="} << "フォルダを指定します" << QString() << QString();
+    QTest::newRow("report twice") << QStringList{"--report", "a", "--report", "b"}
+                                  << "--report が二度以上あります" << QString() << QString();
+}
+
+void TestCommandLine::groupReport()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    QFETCH(QString, folder);
+    QFETCH(QString, out);
+    arguments.prepend(QStringLiteral("lightness"));
+    const CommandLine parsed = parseCommandLine(arguments, QDate(2026, 12, 15));
+    if (!problem.isEmpty()) {
+        QCOMPARE(parsed.action, Action::Refuse);
+        QVERIFY2(parsed.problem.contains(problem), qPrintable(parsed.problem));
+        return;
+    }
+    QCOMPARE(parsed.action, Action::Report);
+    QVERIFY(parsed.report);
+    QCOMPARE(parsed.report->folder, folder);
+    QCOMPARE(parsed.report->out, out);
+    QVERIFY(!parsed.recording && !parsed.design && !parsed.observerScreen);
 }
 
 void TestCommandLine::helpListsEveryOption()

@@ -27,6 +27,8 @@ private slots:
     void blankRowsAreSkipped();
     void mistakesAreNamed_data();
     void mistakesAreNamed();
+    void stimuliInCandelas_data();
+    void stimuliInCandelas();
     void whatCannotBeReadIsRefused_data();
     void whatCannotBeReadIsRefused();
 };
@@ -288,6 +290,55 @@ void TestDesignFile::mistakesAreNamed()
         QFAIL("accepted");
     } catch (const Failure &failure) {
         QVERIFY2(failure.message().startsWith(message), qPrintable(failure.message()));
+    }
+}
+
+void TestDesignFile::stimuliInCandelas_data()
+{
+    // A screen whose luminance is 1 + 0.4 × the grey level, measured at 0, 100 and 255.
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("withLuminanceTable");
+    QTest::addColumn<int>("greyLevel");   // the test square's, where the row is read
+    QTest::addColumn<QString>("mistake"); // what the message starts with, where it is not
+    const auto row = [](const char *name, const char *table, int grey, const QString &mistake = {},
+                        bool withTable = true) {
+        QTest::newRow(name) << QByteArray(table) << withTable << grey << mistake;
+    };
+    const QString at = QStringLiteral("設計ファイル d.tsv の ");
+    row("on a level", "test_square_luminance\n20.2\n", 48);
+    row("halfway between two levels: the lower", "test_square_luminance\n20.4\n", 48);
+    row("nearer the upper level", "test_square_luminance\n20.5\n", 49);
+    row("the darkest", "test_square_luminance\n1\n", 0);
+    row("the lightest", "test_square_luminance\n103\n", 255);
+    row("darker than the screen", "test_square_luminance\n0.5\n", -1,
+        at + "2 行目、列 test_square_luminance: 輝度表の範囲（1〜103 cd/m²）の外です: '0.5'");
+    row("lighter than the screen", "test_square_luminance\n103.5\n", -1,
+        at + "2 行目、列 test_square_luminance: 輝度表の範囲（1〜103 cd/m²）の外です");
+    row("a decimal comma", "test_square_luminance\n20,2\n", -1,
+        at + "2 行目、列 test_square_luminance: 0 以上の数（小数点は .）ではありません: '20,2'");
+    row("both forms in one row", "test_square\ttest_square_luminance\n140\t20.2\n", -1,
+        at + "2 行目: test_square と test_square_luminance の両方があります");
+    row("both columns, one form a row", "test_square\ttest_square_luminance\nn/a\t20.2\n", 48);
+    row("without a luminance table", "test_square_luminance\n20.2\n", -1,
+        at + "1 行目、列 test_square_luminance: cd/m² の列は、--luminance", false);
+}
+
+void TestDesignFile::stimuliInCandelas()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(bool, withLuminanceTable);
+    QFETCH(int, greyLevel);
+    QFETCH(QString, mistake);
+    const LuminanceTable screen = parseLuminanceTable(
+        QStringLiteral("screen.tsv"), "grey_level\tluminance\n0\t1\n100\t41\n255\t103\n");
+    try {
+        const DesignFile design =
+            parseDesign(QStringLiteral("d.tsv"), table, withLuminanceTable ? &screen : nullptr);
+        QVERIFY2(mistake.isEmpty(), "accepted");
+        QCOMPARE(design.rows.first().testSquare, greyLevel);
+    } catch (const Failure &failure) {
+        QVERIFY2(!mistake.isEmpty() && failure.message().startsWith(mistake),
+                 qPrintable(failure.message()));
     }
 }
 

@@ -5,6 +5,7 @@
 // labels that the README's commands for R and pandas read back exactly as they were written.
 
 #include "design/session_record.h"
+#include "observer_view/observer_view.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "tests/file_contents.h"
@@ -15,11 +16,14 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -126,6 +130,10 @@ private slots:
     void resumedRunShowsWhatTheExperimenterSet_data();
     void resumedRunShowsWhatTheExperimenterSet();
     void resumeTakesTheHighestRun();
+    void resumedPacedSessionGoesOnAfterTheConfirmedTrials();
+    void closedAndResumedCountsEachPlannedTrialOnce();
+    void aWholeLastRowWithoutItsLineEndIsNotDropped();
+    void resumeKnowsTheRowsKeptInTheHomeFolder();
 
 private:
     void open(const DesignFile &design, const SeriesOptions &chosen, const QString &folder = {},
@@ -486,6 +494,11 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
     QTest::newRow("a column taken away")
         << "no onset"
         << "見出しの列がこのプログラムの書く列と違います（足りない列 onset）";
+    QTest::newRow("saved again with CR LF line ends") << "crlf"
+                                                      << "_beh.tsv を読めません: 行末が CR LF です";
+    QTest::newRow("saved again with a byte-order mark")
+        << "bom"
+        << "_beh.tsv を読めません: 先頭にバイト順マーク (BOM) があります";
     QTest::newRow("a seed that is a string")
         << "seed string"
         << "サイドカーの Seed が 0〜9007199254740991 の整数ではありません";
@@ -522,6 +535,10 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten()
         edit(results, "\n2\t", "\n50\t");
     else if (damage == QStringLiteral("note column"))
         edit(results, "ended_by\n", "ended_by\tnote\n");
+    else if (damage == QStringLiteral("crlf"))
+        edit(results, "ended_by\n", "ended_by\r\n");
+    else if (damage == QStringLiteral("bom"))
+        edit(results, "trial\t", "\xEF\xBB\xBFtrial\t");
     else if (damage == QStringLiteral("no onset"))
         edit(results, "\tonset\t", "\t");
     else if (damage == QStringLiteral("seed string"))
@@ -628,6 +645,155 @@ void TestDesignWindow::resumeTakesTheHighestRun()
     QCOMPARE(resumption.position, 1);
     open(design, SeriesOptions{1, false, 0, 77}, folder);
     QCOMPARE(m_recorder->run(), 4);
+}
+
+void TestDesignWindow::resumedPacedSessionGoesOnAfterTheConfirmedTrials()
+{
+    // The observer paces the session: each match is confirmed with Enter on the observer's view,
+    // and the next trial follows the interval. Two trials confirmed, then a crash.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{1, false, 0, 5};
+    open(design, chosen, folder);
+    m_window->showObserverView(QGuiApplication::primaryScreen(), 128, 0);
+    // Each press a new one, as the X server stamps them: a press at the moment of the last release
+    // is a key held down.
+    ulong moment = 1000;
+    const auto pressEnter = [&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
+            event.setTimestamp(moment += 100);
+            QApplication::sendEvent(m_window->observerView(), &event);
+        }
+    };
+    pressEnter(); // the instruction read
+    for (int trial = 2; trial <= 3; ++trial) {
+        pressUp(trial);
+        pressEnter(); // the match confirmed
+        QTRY_COMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 %1 / 3").arg(trial));
+    }
+    QCOMPARE(m_recorder->recordedTrials(), 2);
+    closeWithoutAWord();
+
+    // The third trial is the first not recorded: the resumed session goes on from there.
+    try {
+        QCOMPARE(findInterruptedSession(recording(folder), design, chosen, std::nullopt).position,
+                 2);
+    } catch (const Failure &failure) {
+        QFAIL(qPrintable(failure.message()));
+    }
+}
+
+void TestDesignWindow::closedAndResumedCountsEachPlannedTrialOnce()
+{
+    // The experimenter closes the window in the second trial (a break) and later resumes the
+    // session and finishes it: every planned trial's setting counts once in the summary.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{1, false, 0, 5};
+    open(design, chosen, folder);
+    pressUp(2);
+    nextTrial();
+    pressUp(3);
+    m_window->close();
+    closeWithoutAWord();
+
+    const Resumption resumption =
+        findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+    open(design, chosen, folder, &resumption.run, resumption.position);
+    while (m_window->ui.nextTrialButton->isEnabled()) {
+        pressUp(1);
+        nextTrial();
+    }
+    const QList<QByteArray> summary = readFile(m_recorder->summaryPath()).split('\n');
+    const QList<QByteArray> header = summary.first().split('\t');
+    int settings = 0;
+    for (qsizetype line = 1; line < summary.size(); ++line) {
+        const QList<QByteArray> fields = summary[line].split('\t');
+        if (fields.size() == header.size())
+            settings += fields[header.indexOf("n_ascending")].toInt() +
+                        fields[header.indexOf("n_descending")].toInt();
+    }
+    QCOMPARE(settings, 3);
+}
+
+void TestDesignWindow::aWholeLastRowWithoutItsLineEndIsNotDropped()
+{
+    // A row the program wrote whole, whose line end an editor took away (the file looked at, and
+    // saved, during a break): resuming may refuse the file, but never throws the row away.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{2, true, 5, 77};
+    open(design, chosen, folder);
+    for (int trial = 0; trial < 3; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    const QString results = m_recorder->resultsPath();
+    closeWithoutAWord();
+    const QByteArray written = readFile(results);
+    const QByteArray lastRow = written.chopped(1).mid(written.chopped(1).lastIndexOf('\n') + 1);
+    {
+        QFile file(results);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(written.chopped(1)), written.size() - 1);
+    }
+    const QMap<QString, QByteArray> before = filesIn(folder);
+    std::optional<Resumption> resumption;
+    try {
+        resumption = findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(results), qPrintable(failure.message()));
+        QCOMPARE(filesIn(folder), before);
+        return;
+    }
+    open(design, chosen, folder, &resumption->run, resumption->position);
+    nextTrial();
+    QVERIFY2(readFile(results).contains(lastRow + '\n'), readFile(results).constData());
+}
+
+void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()
+{
+    // Trials 3 and 4 could not be written to the results file (a copy was saved over it), so they
+    // wait in the home folder; then the program is killed. The resumed session takes them in, or
+    // says where they are: it never runs them again as if they had never been.
+    struct HomeFor
+    {
+        explicit HomeFor(const QString &path) : earlier(qgetenv("HOME"))
+        {
+            qputenv("HOME", QFile::encodeName(path));
+        }
+        ~HomeFor() { qputenv("HOME", earlier); }
+        QByteArray earlier;
+    } home(m_folder->filePath(QStringLiteral("home")));
+    QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("home"))));
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{2, false, 0, 5};
+    open(design, chosen, folder);
+    for (int trial = 0; trial < 4; ++trial) {
+        if (trial == 2) {
+            const QString results = m_recorder->resultsPath();
+            QVERIFY(QFile::copy(results, results + QStringLiteral(".copy")));
+            QVERIFY(std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
+                                QFile::encodeName(results).constData()) == 0);
+        }
+        observe(trial);
+        nextTrial();
+    }
+    QCOMPARE(m_said.size(), 2); // trials 3 and 4 wait
+    closeWithoutAWord();
+    const QString kept =
+        m_folder->filePath(QStringLiteral("home/sub-P01_ses-S1_task-lightness_run-1_beh.tsv"));
+    QCOMPARE(readFile(kept).count('\n'), 3);
+
+    try {
+        const Resumption resumption =
+            findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+        QCOMPARE(resumption.position, 4);
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(kept), qPrintable(failure.message()));
+    }
 }
 
 QTEST_MAIN(TestDesignWindow)

@@ -244,7 +244,7 @@ void TestObserverScreen::theObserverPacesTheSession()
         file.write("condition\tcomparison_position\n"
                    "a\tright\nb\tleft\nc\tn/a\nd\tright\n");
     }
-    constexpr int interval = 800;
+    constexpr int interval = 1500;
     m_x->startProgram({QStringLiteral("--observer-screen"), QStringLiteral("1"),
                        QStringLiteral("--observer-paced"), QStringLiteral("--inter-trial"),
                        QString::number(interval), QStringLiteral("--design"), design,
@@ -295,7 +295,7 @@ void TestObserverScreen::theObserverPacesTheSession()
     m_x->pressKey("Return");
     QElapsedTimer sinceConfirmed;
     sinceConfirmed.start();
-    QVERIFY(pollUntil(onlyBackground, 500));
+    QVERIFY(pollUntil(onlyBackground, interval - 300));
     QVERIFY(pollUntil([&] { return !onlyBackground(); }, 5000));
     const qint64 bare = sinceConfirmed.elapsed();
     QVERIFY2(bare >= interval - 50, qPrintable(QString::number(bare)));

@@ -4,15 +4,18 @@
 //
 // Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem.
 
+#include "luminance/luminance_table.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "tests/file_contents.h"
+#include "tests/svg_marks.h"
 #include "window/experiment_window.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,9 +100,11 @@ private slots:
 
     void trialsGiveRowsWithTheObserversSettings();
     void orderSwitchAndCloseEndTrials();
+    void summaryPictureFollowsEachTrial();
     void aTrialThatFailedBeforeItsStimuliIsNoTrial();
     void sidecarDescribesEveryColumnAndTheSession();
     void laterRunsNeverTouchEarlierOnes();
+    void luminanceBesideEveryGreyLevel();
     void newRunIsNumberedAboveEveryRun_data();
     void newRunIsNumberedAboveEveryRun();
     void unwritableFolderIsRefused_data();
@@ -260,6 +265,35 @@ void TestRecording::orderSwitchAndCloseEndTrials()
     QCOMPARE(read[1].value(QStringLiteral("ended_by")), QStringLiteral("close"));
 }
 
+void TestRecording::summaryPictureFollowsEachTrial()
+{
+    start(m_folder->path());
+    const QString svgPath = m_recorder->summaryPath().chopped(4) + QStringLiteral(".svg");
+    const QColor pse(0, 0, 0), ascending(0, 114, 178);
+    // From the start, before any setting: axes and nothing on them.
+    QTRY_VERIFY(QFileInfo::exists(svgPath));
+    QCOMPARE(readSvgMarks(svgPath).plotted(pse).size(), 0);
+    for (const auto &[typed, mean] : {std::pair{"52", 52.0}, std::pair{"120", 86.0}}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        const QByteArray before = readFile(svgPath);
+        nextTrial();
+        // Drawn once the next trial is on the screen, not before it.
+        QCOMPARE(readFile(svgPath), before);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(svgPath) != before, 2000);
+        const SvgPicture svg = readSvgMarks(svgPath);
+        QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+        for (const QColor &colour : {pse, ascending}) {
+            const QList<SvgMark> marks = svg.plotted(colour);
+            QCOMPARE(marks.size(), 1);
+            QVERIFY(std::abs(marks[0].centre.y() - svg.yOfGreyLevel(mean)) < 0.01);
+        }
+        const QImage png(svgPath.chopped(4) + QStringLiteral(".png"));
+        QCOMPARE(QSizeF(png.size()), svg.size);
+        QCOMPARE(png.pixelColor(svg.plotted(pse)[0].centre.toPoint()), pse);
+    }
+    QVERIFY(m_errors.isEmpty());
+}
+
 void TestRecording::aTrialThatFailedBeforeItsStimuliIsNoTrial()
 {
     start(m_folder->path());
@@ -343,6 +377,84 @@ void TestRecording::laterRunsNeverTouchEarlierOnes()
     QCOMPARE(readFile(firstTsv), tsv);
     QCOMPARE(readFile(firstJson), json);
     QCOMPARE(rows().size(), 1);
+}
+
+void TestRecording::luminanceBesideEveryGreyLevel()
+{
+    const QString tablePath = m_folder->filePath(QStringLiteral("screen.tsv"));
+    {
+        QFile table(tablePath);
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write("grey_level\tluminance\n0\t0.5\n64\t10.25\n128\t42\n255\t200\n");
+    }
+    m_recorder =
+        std::make_unique<Recorder>(RecordingSettings{m_folder->filePath(QStringLiteral("data")),
+                                                     QStringLiteral("P01"), QStringLiteral("S1")},
+                                   QGuiApplication::primaryScreen(), std::nullopt, nullptr, false,
+                                   readLuminanceTable(tablePath));
+    m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    key(Qt::Key_Up);
+    nextTrial();
+    m_window->ui.testSquareField->setText(QStringLiteral("128"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("0"));
+    m_window->ui.descendingOrder->click();
+    for (int i = 0; i < 10; ++i)
+        key(Qt::Key_Down);
+    m_window->close();
+
+    // By hand: grey 50 lies between 0 (0.5) and 64 (10.25): 0.5 + 50/64 × 9.75 = 8.1171875.
+    const QList<QByteArray> first =
+        readFile(m_recorder->resultsPath()).split('\n').value(1).split('\t');
+    const QList<QByteArray> header =
+        readFile(m_recorder->resultsPath()).split('\n').value(0).split('\t');
+    QCOMPARE(first.value(header.indexOf("test_surround_luminance")), QByteArray("8.117"));
+    QCOMPARE(header.indexOf("test_surround_luminance"), header.indexOf("test_surround") + 1);
+    QCOMPARE(header.indexOf("final_luminance"), header.indexOf("final_value") + 1);
+    // Every value against Python's own interpolation of the same table.
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import csv, sys\n"
+             "table = [(int(r['grey_level']), float(r['luminance'])) for r in "
+             "csv.DictReader(open(sys.argv[1]), delimiter='\\t')]\n"
+             "def at(g):\n"
+             "    for (g0, l0), (g1, l1) in zip(table, table[1:]):\n"
+             "        if g0 <= g <= g1:\n"
+             "            return l0 + (l1 - l0) * (g - g0) / (g1 - g0)\n"
+             "rows = list(csv.DictReader(open(sys.argv[2], encoding='utf-8'), delimiter='\\t'))\n"
+             "assert len(rows) == 3, rows\n"
+             "pairs = [('start_value', 'start_luminance'), ('test_surround', "
+             "'test_surround_luminance'), ('test_square', 'test_square_luminance'), "
+             "('comparison_surround', 'comparison_surround_luminance'), ('final_value', "
+             "'final_luminance')]\n"
+             "for row in rows:\n"
+             "    for grey, luminance in pairs:\n"
+             "        expected = '%.3f' % at(int(row[grey]))\n"
+             "        assert row[luminance] == expected, (grey, row[grey], row[luminance], "
+             "expected)\n"
+             "print('checked', len(rows) * len(pairs))\n"),
+         tablePath, m_recorder->resultsPath()});
+    QVERIFY(python.waitForFinished(20000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    QCOMPARE(python.readAllStandardOutput(), QByteArray("checked 15\n"));
+    // The sidecar gives the unit, and keeps the table.
+    const QJsonObject sidecar =
+        QJsonDocument::fromJson(readFile(m_recorder->sidecarPath())).object();
+    QCOMPARE(sidecar.value(QStringLiteral("final_luminance"))
+                 .toObject()
+                 .value(QStringLiteral("Units"))
+                 .toString(),
+             QStringLiteral("cd/m^2"));
+    QCOMPARE(sidecar.value(QStringLiteral("LuminanceTable"))
+                 .toObject()
+                 .value(QStringLiteral("Pairs"))
+                 .toArray()
+                 .size(),
+             4);
 }
 
 void TestRecording::newRunIsNumberedAboveEveryRun_data()

@@ -65,6 +65,7 @@ private slots:
     void aSignalWhileStartingEndsWell();
     void killedAtAnyMomentItLeavesWholeLines();
     void screenCheckIsOnTheDiskOnceKnown();
+    void folderThatCannotBeMadeStopsTheProgram_data();
     void folderThatCannotBeMadeStopsTheProgram();
     void rowsThatReachNoFileEndTheProgramWithAFailure();
 
@@ -240,8 +241,17 @@ void TestRecordingSession::screenCheckIsOnTheDiskOnceKnown()
     QVERIFY(readFile(sidecar).contains("\"ScreenCheck\": \"exact\""));
 }
 
+void TestRecordingSession::folderThatCannotBeMadeStopsTheProgram_data()
+{
+    // How the box is answered: by its OK, or by asking the program to end.
+    QTest::addColumn<int>("signal"); // 0: none
+    QTest::newRow("OK") << 0;
+    QTest::newRow("SIGTERM while the box waits") << int(SIGTERM);
+}
+
 void TestRecordingSession::folderThatCannotBeMadeStopsTheProgram()
 {
+    QFETCH(int, signal);
     QFile file(m_x->homeFolder() + QStringLiteral("/file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -252,8 +262,11 @@ void TestRecordingSession::folderThatCannotBeMadeStopsTheProgram()
     QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
     QVERIFY(pollUntil([&] { return m_x->hasKeyboard(boxTitle); }));
     QCOMPARE(m_x->windowId(), 0ul);
-    m_x->pressKey("Return");
-    QCOMPARE(m_x->waitForExit(), 1);
+    if (signal)
+        m_x->sendSignal(signal);
+    else
+        m_x->pressKey("Return");
+    QCOMPARE(m_x->waitForExit(5000), 1);
     const QString said = QString::fromLocal8Bit(m_x->programOutput());
     QVERIFY2(said.contains(QStringLiteral("記録フォルダ %1 を作成できません: ").arg(folder)),
              qPrintable(said));

@@ -3,6 +3,7 @@
 #include "design/series.h"
 #include "experiment/parameters.h"
 #include "experiment/stimulus.h"
+#include "luminance/luminance_table.h"
 #include "observer_view/observer_view.h"
 #include "platform/error_box.h"
 #include "platform/message_box.h"
@@ -331,6 +332,8 @@ void ExperimentWindow::drawComparison()
     drawSquare(canvas, side, greyColour(value));
     if (m_recorder)
         m_recorder->comparisonDrawn(drawnGreyLevel(surround), side, drawnGreyLevel(value));
+    if (m_luminance)
+        showComparisonLuminance();
     ui.comparisonField->setFocus();
 }
 
@@ -413,6 +416,21 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
     });
     if (m_recorder)
         m_recorder->setScreen(screen);
+}
+
+void ExperimentWindow::showLuminance(const LuminanceTable *table)
+{
+    m_luminance = table;
+    showComparisonLuminance();
+    ui.comparisonLuminance->show();
+}
+
+void ExperimentWindow::showComparisonLuminance()
+{
+    // Every drawn level lies in 0-255, which every table describes.
+    const int drawn = drawnGreyLevel(ui.comparisonField->value());
+    ui.comparisonLuminance->setText(
+        QStringLiteral("%1 cd/m²").arg(luminanceAt(*m_luminance, drawn).value_or(0), 0, 'f', 1));
 }
 
 ObserverView *ExperimentWindow::observerView() const

@@ -17,6 +17,7 @@ class ScreenCheck;
 class Series;
 struct DesignRow;
 struct FieldTexts;
+struct LuminanceTable;
 enum class TrialEnd;
 
 // The experiment window: the two stimuli side by side, the experimenter's fields below them and
@@ -67,6 +68,10 @@ public:
                           std::optional<int> pacedInterval = std::nullopt);
     [[nodiscard]] ObserverView *observerView() const;
 
+    // Shows the comparison's luminance under its grey level, by the screen's luminance table,
+    // which must outlive the window.
+    void showLuminance(const LuminanceTable *table);
+
     void startTrial();
     void drawComparison();
     void comparisonChanged();
@@ -94,6 +99,7 @@ private:
     void selectOrder(PresentationOrder order);
     void makeSelectedOrderTheTabStop();
     void showRecordingStatus();
+    void showComparisonLuminance();
     void tellTheExperimenter(const QString &message);
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyWindowFont();
@@ -106,6 +112,7 @@ private:
     int m_laidOutWidth = 0; // the window's width as laid out: the status stays within it
     ScreenCheck *m_screenCheck = nullptr;
     QPointer<ObserverView> m_observerView;
+    const LuminanceTable *m_luminance = nullptr;
     ComparisonPosition m_comparisonPosition = ComparisonPosition::Right;
     // Where the observer paces the session: what the observer's screen is at, and the interval.
     enum class Pace { Instruction, Trial, Interval, Done };
