@@ -4,9 +4,9 @@
 # squares. Each is timed by the same probe (from exec to the comparison square's centre pixel on an
 # Xvfb screen; then ↑/↓ through XTest until that pixel changes), the three runs interleaved, and each
 # figure is printed as a ratio to its floor: absolute times on a shared machine move by ±20 % and
-# more, ratios from interleaved runs much less. Then the cost inside the program of a step, a
-# drawing, a trial and a save (Google Benchmark), and the group report over an archive of 1,000 and
-# of 10,000 generated results files. Not part of the tests: it asserts nothing.
+# more, ratios from interleaved runs much less. Before that, the cost inside the program of a step,
+# a drawing, a trial and a save (Google Benchmark), and the group report over an archive of 1,000
+# and of 10,000 generated results files. Not part of the tests: it asserts nothing.
 #
 #   scripts/benchmark.sh [RUNS [PRESSES]]   (defaults: 7 runs of each, 300 presses a run)
 #
