@@ -144,9 +144,8 @@ int main(int argc, char *argv[])
     // On X, Qt sends each repainted area to the server in the request itself, not through shared
     // memory: measured on Xvfb, a step of the comparison then reaches the screen about 40 %
     // sooner (median 0.30 → 0.18 ms), while the first frame, the whole window, comes some 4 ms
-    // later. The pixels are the same either way; whoever set the variable keeps the choice.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    // later. The pixels are the same either way.
+    qputenv("QT_XCB_NO_MITSHM", "1");
     const auto application = startApplication(argc, argv, 1, noScreenMessage());
     // Asked to end, the program writes the running trial first; before there is one, or while a
     // box says why it cannot start, it simply ends.
