@@ -178,7 +178,6 @@ for c in "${configurations[@]}"; do
 done
 echo
 echo "Load: $(uptime | sed 's/.*load average/load average/')"
-: > "$work/ours-steps.txt"
 DISPLAY=$one_screen "$work/probe" "$work/ours-plain" 10000 > "$work/steps.out" 2>&1 || true
 awk '/VmHWM/ {printf "peak resident set after 10,000 steps: %.1f MiB\n", $(NF - 1) / 1024}' \
     "$work/steps.out"
