@@ -402,12 +402,12 @@ void Recorder::writeSidecar()
 
 void Recorder::writeSummary()
 {
-    replaceWholeFile(m_summaryPath, summaryTsv(m_rows));
+    replaceWholeFile(m_summaryPath, summaryTsv(m_rows, m_columns.luminance));
     const QString dictionaryPath = m_summaryPath.chopped(4) + QStringLiteral(".json");
     if (!QFileInfo::exists(dictionaryPath))
-        replaceWholeFile(
-            dictionaryPath,
-            QJsonDocument(columnDictionary(summaryColumns())).toJson(QJsonDocument::Indented));
+        replaceWholeFile(dictionaryPath,
+                         QJsonDocument(columnDictionary(summaryColumns(m_columns.luminance)))
+                             .toJson(QJsonDocument::Indented));
     // The picture of the same figures: at the session's end at once; otherwise once the next
     // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
     // half a second when no trial follows (the end of a series).
@@ -419,10 +419,13 @@ void Recorder::writeSummary()
 
 void Recorder::writePicture()
 {
-    const Chart chart =
-        summaryChart(summarize(m_rows), QStringLiteral("観察者 %1　セッション %2　ラン %3")
-                                            .arg(m_settings.observer, m_settings.session)
-                                            .arg(m_run));
+    const Chart chart = summaryChart(
+        summarize(m_rows),
+        QStringLiteral("観察者 %1　セッション %2　ラン %3")
+            .arg(m_settings.observer, m_settings.session)
+            .arg(m_run),
+        m_luminance ? std::optional(luminanceAxis(m_luminance->points.last().luminance))
+                    : std::nullopt);
     replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".svg"), chartSvg(chart));
     replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".png"), chartPng(chart));
 }

@@ -72,7 +72,9 @@ SettingsTally::Condition &SettingsTally::conditionFor(const QString &key, const 
         return m_conditions[*found];
     m_index.insert(key, m_conditions.size());
     m_keys << key;
-    m_conditions.append({label, {}, {}, {}, {}, {}, {}});
+    Condition condition;
+    condition.label = label;
+    m_conditions.append(condition);
     return m_conditions.last();
 }
 
@@ -91,6 +93,16 @@ void SettingsTally::add(const TrialRow &row)
     ++series.count;
     series.sum += row.finalValue;
     series.squares += qint64(row.finalValue) * row.finalValue;
+    if (row.luminance && row.luminance->final) {
+        if (!condition.testSquareLuminance)
+            condition.testSquareLuminance = row.luminance->testSquare;
+        LuminanceSeries &luminance = *row.order == PresentationOrder::Ascending
+                                         ? condition.ascendingLuminance
+                                         : condition.descendingLuminance;
+        ++luminance.count;
+        luminance.sum += *row.luminance->final;
+        luminance.squares += *row.luminance->final * *row.luminance->final;
+    }
 }
 
 void SettingsTally::add(const SettingsTally &other)
@@ -108,7 +120,36 @@ void SettingsTally::add(const SettingsTally &other)
             mine->sum += theirs->sum;
             mine->squares += theirs->squares;
         }
+        if (!to.testSquareLuminance)
+            to.testSquareLuminance = from.testSquareLuminance;
+        for (const auto &[mine, theirs] :
+             {std::pair{&to.ascendingLuminance, &from.ascendingLuminance},
+              std::pair{&to.descendingLuminance, &from.descendingLuminance}}) {
+            mine->count += theirs->count;
+            mine->sum += theirs->sum;
+            mine->squares += theirs->squares;
+        }
     }
+}
+
+ConditionLuminance SettingsTally::luminanceOf(const Condition &condition, bool testSquareShared)
+{
+    ConditionLuminance luminance;
+    const LuminanceSeries &up = condition.ascendingLuminance, &down = condition.descendingLuminance;
+    luminance.testSquare = testSquareShared ? condition.testSquareLuminance : std::nullopt;
+    luminance.ascendingMean = mean(up);
+    luminance.descendingMean = mean(down);
+    const std::optional<double> a = luminance.ascendingMean, d = luminance.descendingMean;
+    luminance.pse = a && d ? (*a + *d) / 2 : a ? a : d;
+    if (luminance.pse && luminance.testSquare)
+        luminance.constantError = *luminance.pse - *luminance.testSquare;
+    const qint64 n = up.count + down.count;
+    if (n >= 2) {
+        const double average = (up.sum + down.sum) / double(n);
+        const double squares = up.squares + down.squares - double(n) * average * average;
+        luminance.sd = std::sqrt(std::max(0.0, squares) / double(n - 1));
+    }
+    return luminance;
 }
 
 QList<ConditionSummary> SettingsTally::conditions() const
@@ -137,13 +178,41 @@ QList<ConditionSummary> SettingsTally::conditions() const
             const qint64 squares = condition.ascending.squares + condition.descending.squares;
             summary.sd = std::sqrt(double(n * squares - sum * sum) / double(n * (n - 1)));
         }
+        if (condition.ascendingLuminance.count + condition.descendingLuminance.count > 0)
+            summary.luminance = luminanceOf(condition, summary.testSquare.has_value());
         summaries << summary;
     }
     return summaries;
 }
 
-const QList<ResultColumn> &summaryColumns()
+QList<ResultColumn> summaryColumns(bool withLuminance)
 {
+    static const QString candela = QStringLiteral("cd/m^2");
+    static const QList<ResultColumn> luminanceColumns{
+        {QStringLiteral("test_square_luminance"),
+         QStringLiteral("Test square luminance"),
+         QStringLiteral("Luminance of the test square, from the screen's luminance table; n/a "
+                        "where the test square differed."),
+         candela,
+         {}},
+        {QStringLiteral("pse_luminance"),
+         QStringLiteral("Point of subjective equality in cd/m^2"),
+         QStringLiteral("Each setting converted to its luminance first; then the mean of the "
+                        "two series' means, or the one series' mean when only one was run."),
+         candela,
+         {}},
+        {QStringLiteral("sd_luminance"),
+         QStringLiteral("Standard deviation in cd/m^2"),
+         QStringLiteral("Sample standard deviation of the luminances of all the condition's "
+                        "settings; n/a for fewer than two."),
+         candela,
+         {}},
+        {QStringLiteral("constant_error_luminance"),
+         QStringLiteral("Constant error in cd/m^2"),
+         QStringLiteral("pse_luminance less test_square_luminance."),
+         candela,
+         {}},
+    };
     static const QString level = QStringLiteral("grey level");
     static const QList<ResultColumn> columns{
         {QStringLiteral("condition"),
@@ -213,7 +282,7 @@ const QList<ResultColumn> &summaryColumns()
          level,
          {}},
     };
-    return columns;
+    return withLuminance ? columns + luminanceColumns : columns;
 }
 
 QList<ConditionSummary> summarize(const QList<TrialRow> &rows)
@@ -224,19 +293,19 @@ QList<ConditionSummary> summarize(const QList<TrialRow> &rows)
     return tally.conditions();
 }
 
-QByteArray summaryTsv(const QList<TrialRow> &rows)
+QByteArray summaryTsv(const QList<TrialRow> &rows, bool withLuminance)
 {
-    return conditionsTsv(summarize(rows));
+    return conditionsTsv(summarize(rows), withLuminance);
 }
 
-QByteArray conditionsTsv(const QList<ConditionSummary> &conditions)
+QByteArray conditionsTsv(const QList<ConditionSummary> &conditions, bool withLuminance)
 {
     QStringList names;
-    for (const ResultColumn &column : summaryColumns())
+    for (const ResultColumn &column : summaryColumns(withLuminance))
         names << column.name;
     QByteArray tsv = names.join(u'\t').toUtf8() + '\n';
     for (const ConditionSummary &condition : conditions) {
-        const QStringList fields{
+        QStringList fields{
             condition.label.isEmpty() ? notAvailable : condition.label,
             summaryWhole(condition.testSurround),
             summaryWhole(condition.testSquare),
@@ -250,6 +319,11 @@ QByteArray conditionsTsv(const QList<ConditionSummary> &conditions)
             summaryDecimal(condition.sd),
             summaryDecimal(condition.constantError),
         };
+        if (withLuminance) {
+            const ConditionLuminance luminance = condition.luminance.value_or(ConditionLuminance{});
+            fields << summaryDecimal(luminance.testSquare) << summaryDecimal(luminance.pse)
+                   << summaryDecimal(luminance.sd) << summaryDecimal(luminance.constantError);
+        }
         tsv += fields.join(u'\t').toUtf8() + '\n';
     }
     return tsv;

@@ -18,6 +18,18 @@
 // of the ascending and the descending series' means, or the one series' mean when only one was run;
 // the constant error is the PSE less the test square.
 
+// A condition's figures in cd/m², where its settings were recorded with a luminance table: each
+// setting converted first, then averaged.
+struct ConditionLuminance
+{
+    std::optional<double> testSquare; // none where the test square differed
+    std::optional<double> ascendingMean;
+    std::optional<double> descendingMean;
+    std::optional<double> pse;
+    std::optional<double> sd;
+    std::optional<double> constantError;
+};
+
 // The figures of one condition, as the summary's row and the session's picture show them.
 struct ConditionSummary
 {
@@ -34,6 +46,7 @@ struct ConditionSummary
     std::optional<double> pse;
     std::optional<double> sd; // of all the condition's settings; none for fewer than two
     std::optional<double> constantError;
+    std::optional<ConditionLuminance> luminance;
 };
 
 // Whether a trial's final value is a setting the summary counts.
@@ -71,23 +84,36 @@ private:
         qint64 sum = 0;
         qint64 squares = 0;
     };
+    // Luminances in cd/m², which are no whole numbers.
+    struct LuminanceSeries
+    {
+        qint64 count = 0;
+        double sum = 0;
+        double squares = 0;
+    };
     struct Condition
     {
         QString label;
         Shared testSurround, testSquare, testSide, comparisonSurround;
         Series ascending, descending;
+        std::optional<double> testSquareLuminance; // the first setting's
+        LuminanceSeries ascendingLuminance, descendingLuminance;
     };
     [[nodiscard]] Condition &conditionFor(const QString &key, const QString &label);
+    [[nodiscard]] static ConditionLuminance luminanceOf(const Condition &condition,
+                                                        bool testSquareShared);
 
     QStringList m_keys;
     QHash<QString, qsizetype> m_index;
     QList<Condition> m_conditions;
 };
 
-[[nodiscard]] const QList<ResultColumn> &summaryColumns();
+// The columns; with a luminance table four more follow, in cd/m².
+[[nodiscard]] QList<ResultColumn> summaryColumns(bool withLuminance = false);
 // The summary's table of figures already worked out.
-[[nodiscard]] QByteArray conditionsTsv(const QList<ConditionSummary> &conditions);
-[[nodiscard]] QByteArray summaryTsv(const QList<TrialRow> &rows);
+[[nodiscard]] QByteArray conditionsTsv(const QList<ConditionSummary> &conditions,
+                                       bool withLuminance = false);
+[[nodiscard]] QByteArray summaryTsv(const QList<TrialRow> &rows, bool withLuminance = false);
 // The summary's figures of the rows.
 [[nodiscard]] QList<ConditionSummary> summarize(const QList<TrialRow> &rows);
 // A figure as the summary writes it: three decimals, or n/a.

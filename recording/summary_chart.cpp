@@ -1,11 +1,12 @@
 #include "recording/summary_chart.h"
 
-Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &title)
+Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &title,
+                   std::optional<ChartAxis> luminanceAxis)
 {
     Chart chart;
     chart.title = title;
     chart.columnTitle = conditionAxisTitle();
-    chart.y = greyLevelAxis();
+    chart.y = luminanceAxis.value_or(greyLevelAxis());
     chart.referenceName = QStringLiteral("テスト刺激の正方形");
     ChartSeries ascending{
         QStringLiteral("上昇系列の平均"), MarkShape::TriangleUp, QColor(0, 114, 178), 6, {}};
@@ -16,14 +17,23 @@ Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &tit
     for (const ConditionSummary &condition : conditions) {
         const qsizetype column = chart.columns.size();
         chart.columns << conditionName(condition);
-        chart.references << (condition.testSquare ? std::optional(double(*condition.testSquare))
-                                                  : std::nullopt);
-        if (condition.ascendingMean)
-            ascending.points.append({column, *condition.ascendingMean, std::nullopt, -0.25});
-        if (condition.descendingMean)
-            descending.points.append({column, *condition.descendingMean, std::nullopt, 0.25});
-        if (condition.pse)
-            pse.points.append({column, *condition.pse, condition.sd, 0});
+        // The same figures in cd/m², where the picture is in cd/m².
+        ConditionLuminance figures{
+            condition.testSquare ? std::optional(double(*condition.testSquare)) : std::nullopt,
+            condition.ascendingMean,
+            condition.descendingMean,
+            condition.pse,
+            condition.sd,
+            condition.constantError};
+        if (luminanceAxis)
+            figures = condition.luminance.value_or(ConditionLuminance{});
+        chart.references << figures.testSquare;
+        if (figures.ascendingMean)
+            ascending.points.append({column, *figures.ascendingMean, std::nullopt, -0.25});
+        if (figures.descendingMean)
+            descending.points.append({column, *figures.descendingMean, std::nullopt, 0.25});
+        if (figures.pse)
+            pse.points.append({column, *figures.pse, figures.sd, 0});
     }
     chart.series = {ascending, descending, pse};
     return chart;
@@ -41,6 +51,11 @@ QString conditionName(const ConditionSummary &condition)
 ChartAxis greyLevelAxis()
 {
     return {QStringLiteral("比較刺激の正方形の明るさ（階調）"), 0, 255};
+}
+
+ChartAxis luminanceAxis(double brightest)
+{
+    return {QStringLiteral("比較刺激の正方形の輝度（cd/m²）"), 0, brightest};
 }
 
 QString conditionAxisTitle()

@@ -395,13 +395,19 @@ void TestRecording::luminanceBesideEveryGreyLevel()
     m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // One condition with both orders and three settings (a restarted trial between them); a
+    // second one, on a black comparison surround, with one.
     key(Qt::Key_Up);
     nextTrial();
-    m_window->ui.testSquareField->setText(QStringLiteral("128"));
-    m_window->ui.comparisonSurroundField->setText(QStringLiteral("0"));
     m_window->ui.descendingOrder->click();
     for (int i = 0; i < 10; ++i)
         key(Qt::Key_Down);
+    nextTrial();
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Down);
+    m_window->ui.testSquareField->setText(QStringLiteral("128"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("0"));
+    nextTrial();
     m_window->close();
 
     // By hand: grey 50 lies between 0 (0.5) and 64 (10.25): 0.5 + 50/64 × 9.75 = 8.1171875.
@@ -426,7 +432,7 @@ void TestRecording::luminanceBesideEveryGreyLevel()
              "        if g0 <= g <= g1:\n"
              "            return l0 + (l1 - l0) * (g - g0) / (g1 - g0)\n"
              "rows = list(csv.DictReader(open(sys.argv[2], encoding='utf-8'), delimiter='\\t'))\n"
-             "assert len(rows) == 3, rows\n"
+             "assert len(rows) == 5, rows\n"
              "pairs = [('start_value', 'start_luminance'), ('test_surround', "
              "'test_surround_luminance'), ('test_square', 'test_square_luminance'), "
              "('comparison_surround', 'comparison_surround_luminance'), ('final_value', "
@@ -436,11 +442,34 @@ void TestRecording::luminanceBesideEveryGreyLevel()
              "        expected = '%.3f' % at(int(row[grey]))\n"
              "        assert row[luminance] == expected, (grey, row[grey], row[luminance], "
              "expected)\n"
-             "print('checked', len(rows) * len(pairs))\n"),
-         tablePath, m_recorder->resultsPath()});
+             "print('checked', len(rows) * len(pairs))\n"
+             "import statistics\n"
+             "conditions = {}\n"
+             "for row in rows:\n"
+             "    if row['ended_by'] in ('next_trial', 'close', 'confirmed'):\n"
+             "        key = tuple(row[c] for c in ('test_surround', 'test_square', 'test_side', "
+             "'comparison_surround'))\n"
+             "        conditions.setdefault(key, []).append(row)\n"
+             "summary = list(csv.DictReader(open(sys.argv[3], encoding='utf-8'), "
+             "delimiter='\\t'))\n"
+             "assert len(summary) == len(conditions), summary\n"
+             "for line, (key, settings) in zip(summary, conditions.items()):\n"
+             "    values = [at(int(r['final_value'])) for r in settings]\n"
+             "    means = [statistics.mean([at(int(r['final_value'])) for r in settings if "
+             "r['order'] == o]) for o in ('ascending', 'descending') if any(r['order'] == o for r "
+             "in settings)]\n"
+             "    pse = statistics.mean(means)\n"
+             "    square = at(int(key[1]))\n"
+             "    expected = {'test_square_luminance': '%.3f' % square, 'pse_luminance': '%.3f' % "
+             "pse, 'sd_luminance': '%.3f' % statistics.stdev(values) if len(values) > 1 else "
+             "'n/a', 'constant_error_luminance': '%.3f' % (pse - square)}\n"
+             "    for column, value in expected.items():\n"
+             "        assert line[column] == value, (column, line[column], value)\n"
+             "print('summary', len(summary))\n"),
+         tablePath, m_recorder->resultsPath(), m_recorder->summaryPath()});
     QVERIFY(python.waitForFinished(20000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
-    QCOMPARE(python.readAllStandardOutput(), QByteArray("checked 15\n"));
+    QCOMPARE(python.readAllStandardOutput(), QByteArray("checked 25\nsummary 2\n"));
     // The sidecar gives the unit, and keeps the table.
     const QJsonObject sidecar =
         QJsonDocument::fromJson(readFile(m_recorder->sidecarPath())).object();

@@ -372,6 +372,8 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
         m_pacedInterval = pacedInterval;
         m_intervalTimer = new QTimer(this);
         m_intervalTimer->setSingleShot(true);
+        // Never shorter than asked: a coarse timer may fire 5 % early.
+        m_intervalTimer->setTimerType(Qt::PreciseTimer);
         connect(m_intervalTimer, &QTimer::timeout, this,
                 [this] { reportFailures([this] { endInterval(); }); });
         connect(m_observerView, &ObserverView::enterPressed, this,
