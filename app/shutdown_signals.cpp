@@ -46,8 +46,46 @@ ShutdownSignals::~ShutdownSignals()
 
 #else
 
-// Elsewhere a program is ended without being asked: the rows written so far are all there is.
-ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent) {}
-ShutdownSignals::~ShutdownSignals() = default;
+#include <QGuiApplication>
+#include <QSemaphore>
+
+#include <windows.h>
+
+namespace {
+
+ShutdownSignals *instance = nullptr;
+// Released when the program stops listening, by which time it has done what it does when asked to
+// end.
+QSemaphore handled;
+
+// Windows calls this on a thread of its own when the program's console is told to end it: Ctrl+C,
+// Ctrl+Break, the console window closed, the user logging off, the system shutting down. The
+// process is ended as soon as it returns, so it waits (within the few seconds Windows grants)
+// until the event loop has written the running trial.
+BOOL WINAPI onConsoleEvent(DWORD)
+{
+    QMetaObject::invokeMethod(instance, &ShutdownSignals::received, Qt::QueuedConnection);
+    (void)handled.tryAcquire(1, 4000);
+    return TRUE;
+}
+
+} // namespace
+
+ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
+{
+    instance = this;
+    handled.acquire(handled.available());
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    // A window program without a console learns of the session's end from the system's end-of-
+    // session message; the process is ended soon after this returns.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &ShutdownSignals::received);
+}
+
+ShutdownSignals::~ShutdownSignals()
+{
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    instance = nullptr;
+    handled.release();
+}
 
 #endif

@@ -53,6 +53,9 @@ void TestGlyphs::cleanup()
 void TestGlyphs::windowFontIsAJapaneseGothic()
 {
     const QString family = QFontInfo(m_window->font()).family();
+    // Said in the log: which of the two this system has is worth knowing (Wine has neither of its
+    // own, and lends the one it finds on Linux).
+    qInfo("window font: %s", qPrintable(family));
     QVERIFY2(family == QStringLiteral("ＭＳ Ｐゴシック") || family == QStringLiteral("IPAPGothic"),
              qPrintable(family));
     QCOMPARE(QFontInfo(m_window->font()).pixelSize(), 19);

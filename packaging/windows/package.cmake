@@ -1,0 +1,41 @@
+# What a Windows user unpacks (`cpack -G ZIP`) or installs (`cpack -G NSIS`): lightness.exe in one
+# folder with every DLL it loads, and the plugins Qt looks for beside the program: the platform
+# (the Windows window system) and the styles.
+install(TARGETS lightness RUNTIME DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+
+# The DLLs are found by reading which ones the program and the plugins import, so that a Qt module
+# the program comes to link needs no line here. The system's own DLLs are not found in these
+# folders and stay behind.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE LIGHTNESS_GCC_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(LIGHTNESS_GCC_DLLS "${LIGHTNESS_GCC_DLL}" DIRECTORY)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+                OUTPUT_VARIABLE LIGHTNESS_PTHREAD_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(LIGHTNESS_PTHREAD_DLLS "${LIGHTNESS_PTHREAD_DLL}" DIRECTORY)
+install(CODE "
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
+    file(GET_RUNTIME_DEPENDENCIES
+         EXECUTABLES \"$<TARGET_FILE:lightness>\"
+         MODULES \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>\"
+                 \"$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\"
+         DIRECTORIES \"$<TARGET_FILE_DIR:Qt6::Core>\" \"${LIGHTNESS_GCC_DLLS}\"
+                     \"${LIGHTNESS_PTHREAD_DLLS}\"
+         RESOLVED_DEPENDENCIES_VAR dlls)
+    file(INSTALL \${dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+")
+
+set(CPACK_SYSTEM_NAME windows-x64)
+set(CPACK_GENERATOR ZIP NSIS)
+# The Start menu's entry, and the program the installer offers to start when it is done.
+set(CPACK_PACKAGE_EXECUTABLES lightness "明るさの対比実験")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_DISPLAY_NAME "明るさの対比実験")
+set(CPACK_NSIS_PACKAGE_NAME "明るさの対比実験")
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN lightness.exe)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The names above are Japanese: an installer in Windows' own Unicode, not a code page.
+set(CPACK_NSIS_DEFINES "Unicode true")
