@@ -70,13 +70,21 @@ EOF
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev 2> /dev/null || true)
 qt_prefix=$cache/qt-${qt_version%%+*}-mingw64
 
-# Downloads a Debian source package (with Debian's patches applied) into the cache, once.
+# Downloads a Debian source package (with Debian's patches applied) into the cache, once, and
+# applies the project's own (packaging/windows/<package>-*.patch, each saying why). Every module
+# must be of the host's Qt version.
 fetch_source() {
-    local package=$1 folder=$cache/src/$1
+    local package=$1 folder=$cache/src/$1 patch unpacked
     if [ ! -d "$folder" ]; then
-        mkdir -p "$cache/src/download"
-        (cd "$cache/src/download" && apt-get source "$package=$qt_version") >&2
-        mv "$cache/src/download/$package-${qt_version%%-*}" "$folder"
+        rm -rf "$cache/src/download" && mkdir -p "$cache/src/download"
+        (cd "$cache/src/download" && apt-get source "$package") >&2 || return 1
+        unpacked=$(echo "$cache/src/download/$package-${qt_version%%+*}"*/)
+        [ -d "$unpacked" ] || { echo "no $package source of Qt ${qt_version%%+*}" >&2 && return 1; }
+        for patch in "$project/packaging/windows/$package"-*.patch; do
+            [ -e "$patch" ] || continue
+            patch -d "$unpacked" -p1 < "$patch" >&2
+        done
+        mv "$unpacked" "$folder"
     fi
     echo "$folder"
 }
@@ -98,7 +106,7 @@ build_qt_module() {
     shift 2
     [ -e "$qt_prefix/$marker" ] && return
     local source build=$cache/build/$package
-    source=$(fetch_source "$package")
+    source=$(fetch_source "$package") || return 1
     echo "Building Qt's $package for Windows into $qt_prefix (log: $cache/$package.log)"
     local started=$SECONDS
     local toolchain_options
@@ -130,7 +138,9 @@ build_qt() {
         -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
         -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
         -DFEATURE_concurrent=OFF -DFEATURE_direct2d=OFF
-    build_qt_module qt6-svg bin/Qt6Svg.dll
+    # Only for a program that draws SVG: build on without it when Debian's source cannot be had.
+    build_qt_module qt6-svg bin/Qt6Svg.dll ||
+        echo "Qt's SVG module: its source could not be fetched (above); not built" >&2
 }
 
 build_program() {

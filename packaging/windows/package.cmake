@@ -6,26 +6,21 @@ install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platform
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 
 # The DLLs are found by reading which ones the program and the plugins import, so that a Qt module
-# the program comes to link needs no line here. The system's own DLLs are not found in these
-# folders and stay behind.
+# the program comes to link needs no line here.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
                 OUTPUT_VARIABLE LIGHTNESS_GCC_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
-get_filename_component(LIGHTNESS_GCC_DLLS "${LIGHTNESS_GCC_DLL}" DIRECTORY)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
                 OUTPUT_VARIABLE LIGHTNESS_PTHREAD_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(LIGHTNESS_GCC_DLLS "${LIGHTNESS_GCC_DLL}" DIRECTORY)
 get_filename_component(LIGHTNESS_PTHREAD_DLLS "${LIGHTNESS_PTHREAD_DLL}" DIRECTORY)
 install(CODE "
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
-    file(GET_RUNTIME_DEPENDENCIES
-         EXECUTABLES \"$<TARGET_FILE:lightness>\"
-         MODULES \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>\"
-                 \"$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\"
-         DIRECTORIES \"$<TARGET_FILE_DIR:Qt6::Core>\" \"${LIGHTNESS_GCC_DLLS}\"
-                     \"${LIGHTNESS_PTHREAD_DLLS}\"
-         RESOLVED_DEPENDENCIES_VAR dlls)
-    file(INSTALL \${dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+    set(LIGHTNESS_OBJDUMP \"${CMAKE_OBJDUMP}\")
+    set(LIGHTNESS_BINARIES \"$<TARGET_FILE:lightness>\"
+        \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>\"
+        \"$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\")
+    set(LIGHTNESS_DLL_FOLDERS \"$<TARGET_FILE_DIR:Qt6::Core>\" \"${LIGHTNESS_GCC_DLLS}\"
+        \"${LIGHTNESS_PTHREAD_DLLS}\")
+    include(\"${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/copy_dlls.cmake\")
 ")
 
 set(CPACK_SYSTEM_NAME windows-x64)
