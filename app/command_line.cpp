@@ -31,12 +31,12 @@ const QCommandLineOption shuffleOption(QStringLiteral("shuffle"),
                                        QStringLiteral("繰り返しごとに試行の順を混ぜます。"));
 const QCommandLineOption
     seedOption(QStringLiteral("seed"),
-               QStringLiteral("混ぜ方と初期値のずらし方を決める種（0〜9007199254740991）。"
+               QStringLiteral("混ぜ方と初期値のずらし方を決める種（0～9007199254740991）。"
                               "省くと種を選んで記録します。"),
                QStringLiteral("種"));
 const QCommandLineOption jitterOption(
     QStringLiteral("start-jitter"),
-    QStringLiteral("各試行の初期値を -<K>〜<K> の整数だけずらします（0〜255 に収めます）。"),
+    QStringLiteral("各試行の初期値を -<K>～<K> の整数だけずらします（0～255 に収めます）。"),
     QStringLiteral("K"));
 const QCommandLineOption resumeOption(
     QStringLiteral("resume"),
@@ -47,7 +47,7 @@ const QCommandLineOption observerScreenOption(
     QStringLiteral("番号"));
 const QCommandLineOption
     observerBackgroundOption(QStringLiteral("observer-background"),
-                             QStringLiteral("観察者の画面の背景の明るさ（0〜255、既定 128）。"),
+                             QStringLiteral("観察者の画面の背景の明るさ（0～255、既定 128）。"),
                              QStringLiteral("V"));
 const QCommandLineOption listScreensOption(QStringLiteral("list-screens"),
                                            QStringLiteral("画面の一覧を表示して終わります。"));
@@ -172,7 +172,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (parser.isSet(observerBackgroundOption)) {
             const auto grey = wholeNumber(parser.value(observerBackgroundOption), 0, 255);
             if (!grey)
-                return refuse(QStringLiteral("--observer-background は 0〜255 の整数です: '%1'")
+                return refuse(QStringLiteral("--observer-background は 0～255 の整数です: '%1'")
                                   .arg(parser.value(observerBackgroundOption)));
             observerScreen.backgroundGrey = int(*grey);
         }
@@ -196,7 +196,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (parser.isSet(repeatOption)) {
             const auto repeat = wholeNumber(parser.value(repeatOption), 1, 10000);
             if (!repeat)
-                return refuse(QStringLiteral("--repeat は 1〜10000 の整数です: '%1'")
+                return refuse(QStringLiteral("--repeat は 1～10000 の整数です: '%1'")
                                   .arg(parser.value(repeatOption)));
             design.options.repeat = int(*repeat);
         }
@@ -204,14 +204,14 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (parser.isSet(seedOption)) {
             design.seed = wholeNumber(parser.value(seedOption), 0, largestSeed);
             if (!design.seed)
-                return refuse(QStringLiteral("--seed は 0〜%1 の整数です: '%2'")
+                return refuse(QStringLiteral("--seed は 0～%1 の整数です: '%2'")
                                   .arg(largestSeed)
                                   .arg(parser.value(seedOption)));
         }
         if (parser.isSet(jitterOption)) {
             const auto jitter = wholeNumber(parser.value(jitterOption), 0, 255);
             if (!jitter)
-                return refuse(QStringLiteral("--start-jitter は 0〜255 の整数です: '%1'")
+                return refuse(QStringLiteral("--start-jitter は 0～255 の整数です: '%1'")
                                   .arg(parser.value(jitterOption)));
             design.options.startJitter = int(*jitter);
         }

@@ -37,6 +37,7 @@ install_missing() {
         fonts-ipafont-gothic        # the Japanese font the Linux build shows (for the comparison)
         libx11-dev libxtst-dev      # the check under Wine: real input, the screen read back
         python3
+        locales                     # ja_JP.UTF-8: Wine as a Japanese Windows, with Linux's UTF-8 names
     )
     local missing=() package
     for package in "${packages[@]}"; do
@@ -63,6 +64,11 @@ EOF
         echo "Installing: ${missing[*]}"
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y \
             --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+    fi
+    if ! locale -a | grep -qx 'ja_JP.utf8'; then
+        echo "Adding the ja_JP.UTF-8 locale"
+        "${as_root[@]}" sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        "${as_root[@]}" locale-gen
     fi
 }
 
@@ -180,15 +186,15 @@ fi
 
 echo "The unit tests as Windows programs"
 started=$SECONDS
-# The tests load Qt and the MinGW runtime from where they were built.
-WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$gcc_runtime");$(windows_path "$pthread_runtime")" \
+# The tests load Qt and the MinGW runtime from where they were built, in a Japanese Windows.
+LC_ALL=ja_JP.UTF-8 WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$gcc_runtime");$(windows_path "$pthread_runtime")" \
     xvfb-run --auto-servernum --server-args='-screen 0 1280x1024x24' \
     ctest --test-dir build-windows --output-on-failure
 echo "  ran in $((SECONDS - started)) s"
 
 echo "The installer, run silently"
 installed="$WINEPREFIX/drive_c/Program Files/lightness"
-rm -rf "$installed"
+rm -rf "$installed" "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/明るさの対比実験"
 xvfb-run --auto-servernum wine "$(echo build-windows/lightness-*.exe)" /S
 shortcut=$(find "$WINEPREFIX/drive_c" -name '明るさの対比実験.lnk' | head -n 1)
 [ -n "$shortcut" ] || { echo "no Start-menu entry named 明るさの対比実験" >&2; exit 1; }

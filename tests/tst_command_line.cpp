@@ -4,8 +4,19 @@
 #include "app/command_line.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+namespace {
+
+// As the usage names it: "lightness", or "lightness.exe" on Windows.
+QString programName()
+{
+    return QFileInfo(QStringLiteral(LIGHTNESS_EXECUTABLE)).fileName();
+}
+
+} // namespace
 
 using Action = CommandLine::Action;
 Q_DECLARE_METATYPE(Action)
@@ -85,13 +96,13 @@ void TestCommandLine::parse_data()
     row("resume without recording", {"--design", "d.tsv", "--resume"}, Action::Refuse,
         "--resume は --record と一緒に使います");
     row("repeat of none", {"--design", "d.tsv", "--repeat", "0"}, Action::Refuse,
-        "--repeat は 1〜10000 の整数です: '0'");
+        "--repeat は 1～10000 の整数です: '0'");
     row("repeat of a fraction", {"--design", "d.tsv", "--repeat", "1.5"}, Action::Refuse,
-        "--repeat は 1〜10000 の整数です");
+        "--repeat は 1～10000 の整数です");
     row("negative seed", {"--design", "d.tsv", "--seed", "-1"}, Action::Refuse,
-        "--seed は 0〜9007199254740991 の整数です");
+        "--seed は 0～9007199254740991 の整数です");
     row("seed past what JSON keeps exactly", {"--design", "d.tsv", "--seed", "9007199254740992"},
-        Action::Refuse, "--seed は 0〜9007199254740991 の整数です");
+        Action::Refuse, "--seed は 0～9007199254740991 の整数です");
     row("list of screens", {"--list-screens"}, Action::ListScreens);
     row("observer screen", {"--observer-screen", "1", "--observer-background", "90"}, Action::Run);
     row("observer screen that is no number", {"--observer-screen", "one"}, Action::Refuse,
@@ -100,9 +111,9 @@ void TestCommandLine::parse_data()
         "--observer-background は --observer-screen と一緒に使います");
     row("observer background past white",
         {"--observer-screen", "1", "--observer-background", "256"}, Action::Refuse,
-        "--observer-background は 0〜255 の整数です: '256'");
+        "--observer-background は 0～255 の整数です: '256'");
     row("jitter past the grey levels", {"--design", "d.tsv", "--start-jitter", "256"},
-        Action::Refuse, "--start-jitter は 0〜255 の整数です");
+        Action::Refuse, "--start-jitter は 0～255 の整数です");
 }
 
 void TestCommandLine::parse()
@@ -170,7 +181,8 @@ void TestCommandLine::wrongCommandLineEndsWithStatus2()
     QCOMPARE(program.exitCode(), 2);
     const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(errors.contains(problem), qPrintable(errors));
-    QVERIFY2(errors.contains(QStringLiteral("使い方: lightness [オプション]")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("使い方: %1 [オプション]").arg(programName())),
+             qPrintable(errors));
     QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 
@@ -181,15 +193,18 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-    for (const char *part :
-         {"使い方: lightness [オプション]", "--record <フォルダ>", "--observer <ID>",
-          "--session <ラベル>", "-h, --help", "-v, --version"})
+    QVERIFY2(help.contains(QStringLiteral("使い方: %1 [オプション]").arg(programName())),
+             qPrintable(help));
+    for (const char *part : {"--record <フォルダ>", "--observer <ID>", "--session <ラベル>",
+                             "-h, --help", "-v, --version"})
         QVERIFY2(help.contains(QString::fromUtf8(part)), qPrintable(help));
 
     program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {QStringLiteral("--version")});
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(program.readAllStandardOutput(), QByteArray("lightness " LIGHTNESS_VERSION "\n"));
+    // Windows writes its own line ends.
+    QCOMPARE(program.readAllStandardOutput().replace("\r\n", "\n"),
+             QByteArray("lightness " LIGHTNESS_VERSION "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -23,6 +23,7 @@ namespace {
 enum class Build { Linux, Windows };
 
 const QString wrapper = QStringLiteral(LIGHTNESS_SOURCE_DIR "/tests/under_wine.sh");
+const QString windowTitle = QStringLiteral("明るさの対比実験（調整法）");
 
 // Where each build saves by default: the home folder on Linux, c:\ on Windows.
 QString defaultSavePath(const XSession &session, Build build)
@@ -56,6 +57,11 @@ private:
             qunsetenv("LIGHTNESS_PROGRAM");
         auto session = std::make_unique<XSession>(XSession::Screen(), false);
         session->startProgram(arguments);
+        // Wine gives its windows the keyboard only through a window manager, and there is none:
+        // the test gives it, as a click would.
+        if (build == Build::Windows &&
+            pollUntil([&] { return !session->findWindow(windowTitle).isNull(); }, 120000))
+            session->giveKeyboard(windowTitle);
         if (!session->ok() || !session->waitForMainWindow(&m_origin, 120000) ||
             !pollUntil([&] { return session->grey(m_origin + comparisonSquareCentre) == 50; }))
             return nullptr;

@@ -31,6 +31,7 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_DISPLAY_NAME "明るさの対比実験")
 set(CPACK_NSIS_PACKAGE_NAME "明るさの対比実験")
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN lightness.exe)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-# The names above are Japanese: an installer in Windows' own Unicode, not a code page.
-set(CPACK_NSIS_DEFINES "Unicode true")
+# A 64-bit installer for a 64-bit program (it runs where 32-bit programs cannot, as under a Wine
+# without its 32-bit half), in Windows' own Unicode for the Japanese names above.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
