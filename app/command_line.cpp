@@ -8,59 +8,118 @@
 
 namespace {
 
-const QCommandLineOption
-    recordOption(QStringLiteral("record"),
-                 QStringLiteral("試行ごとの結果を<フォルダ>に記録します（なければ作ります）。"),
-                 QStringLiteral("フォルダ"));
-const QCommandLineOption
-    observerOption(QStringLiteral("observer"),
-                   QStringLiteral("観察者の ID（英字と数字だけ）。--record には必ず添えます。"),
-                   QStringLiteral("ID"));
-const QCommandLineOption sessionOption(
-    QStringLiteral("session"),
-    QStringLiteral("セッションのラベル（英字と数字だけ）。既定は今日の日付（例 20261215）。"),
-    QStringLiteral("ラベル"));
-const QCommandLineOption designOption(
-    QStringLiteral("design"),
-    QStringLiteral("試行を<ファイル>の表から作ります（タブ区切り、.csv ならカンマ区切り）。"),
-    QStringLiteral("ファイル"));
-const QCommandLineOption repeatOption(QStringLiteral("repeat"),
-                                      QStringLiteral("表を<回数>回繰り返します（既定 1）。"),
-                                      QStringLiteral("回数"));
-const QCommandLineOption shuffleOption(QStringLiteral("shuffle"),
-                                       QStringLiteral("繰り返しごとに試行の順を混ぜます。"));
-const QCommandLineOption
-    seedOption(QStringLiteral("seed"),
-               QStringLiteral("混ぜ方と初期値のずらし方を決める種（0～9007199254740991）。"
-                              "省くと種を選んで記録します。"),
-               QStringLiteral("種"));
-const QCommandLineOption jitterOption(
-    QStringLiteral("start-jitter"),
-    QStringLiteral("各試行の初期値を -<K>～<K> の整数だけずらします（0～255 に収めます）。"),
-    QStringLiteral("K"));
-const QCommandLineOption resumeOption(
-    QStringLiteral("resume"),
-    QStringLiteral("同じ観察者とセッションの最後の記録を、途切れた試行から続けます。"));
-const QCommandLineOption observerScreenOption(
-    QStringLiteral("observer-screen"),
-    QStringLiteral("刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
-    QStringLiteral("番号"));
-const QCommandLineOption
-    observerBackgroundOption(QStringLiteral("observer-background"),
-                             QStringLiteral("観察者の画面の背景の明るさ（0～255、既定 128）。"),
-                             QStringLiteral("V"));
-const QCommandLineOption listScreensOption(QStringLiteral("list-screens"),
-                                           QStringLiteral("画面の一覧を表示して終わります。"));
-const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                    QStringLiteral("この説明を表示して終わります。"));
-const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                       QStringLiteral("版を表示して終わります。"));
-
-void describeOptions(QCommandLineParser &parser)
+// An option of the program, and the options it is used with: without them it is refused.
+struct ProgramOption
 {
-    parser.addOptions({recordOption, observerOption, sessionOption, designOption, repeatOption,
-                       shuffleOption, seedOption, jitterOption, resumeOption, observerScreenOption,
-                       observerBackgroundOption, listScreensOption, helpOption, versionOption});
+    QCommandLineOption option;
+    QStringList needs = {}; // by name, in the order they are checked
+};
+
+// Every option, in the order the help lists them. The parser and the help both take them from
+// here, so that no option can be missing from the help.
+const QList<ProgramOption> &programOptions()
+{
+    static const QList<ProgramOption> options{
+        {QCommandLineOption(
+            QStringLiteral("record"),
+            QStringLiteral("試行ごとの結果を<フォルダ>に記録します（なければ作ります）。"),
+            QStringLiteral("フォルダ"))},
+        {QCommandLineOption(QStringLiteral("observer"),
+                            QStringLiteral("観察者の ID（英字と数字だけ、64 文字まで）。--record "
+                                           "には必ず添えます。"),
+                            QStringLiteral("ID")),
+         {QStringLiteral("record")}},
+        {QCommandLineOption(QStringLiteral("session"),
+                            QStringLiteral("セッションのラベル（英字と数字だけ、64 文字まで）。既定"
+                                           "は今日の日付（例 20261215）。"),
+                            QStringLiteral("ラベル")),
+         {QStringLiteral("record")}},
+        {QCommandLineOption(QStringLiteral("design"),
+                            QStringLiteral("試行を<ファイル>の表から作ります（UTF-8、タブ区切り、."
+                                           "csv ならカンマ区切り、%1 MiB まで）。")
+                                .arg(largestDesignFile / (1024 * 1024)),
+                            QStringLiteral("ファイル"))},
+        {QCommandLineOption(QStringLiteral("repeat"),
+                            QStringLiteral("表を<回数>回（1～10000、既定 1）繰り返します。試行は"
+                                           "全部で %1 回までです。")
+                                .arg(largestTrialCount),
+                            QStringLiteral("回数")),
+         {QStringLiteral("design")}},
+        {QCommandLineOption(QStringLiteral("shuffle"),
+                            QStringLiteral("繰り返しごとに試行の順を混ぜます。")),
+         {QStringLiteral("design")}},
+        {QCommandLineOption(QStringLiteral("seed"),
+                            QStringLiteral("混ぜ方と初期値のずらし方を決める種（0～%1）。省くと種を"
+                                           "選んで記録します。")
+                                .arg(largestSeed),
+                            QStringLiteral("種")),
+         {QStringLiteral("design")}},
+        {QCommandLineOption(
+             QStringLiteral("start-jitter"),
+             QStringLiteral("各試行の初期値を -<K>～<K> の整数だけずらします（0～255 "
+                            "に収めます）。"),
+             QStringLiteral("K")),
+         {QStringLiteral("design")}},
+        {QCommandLineOption(QStringLiteral("resume"),
+                            QStringLiteral("同じ観察者とセッションの最後の記録を、途切れた試行から"
+                                           "続けます。")),
+         {QStringLiteral("design"), QStringLiteral("record")}},
+        {QCommandLineOption(
+            QStringLiteral("observer-screen"),
+            QStringLiteral("刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
+            QStringLiteral("番号"))},
+        {QCommandLineOption(QStringLiteral("observer-background"),
+                            QStringLiteral("観察者の画面の背景の明るさ（0～255、既定 128）。"),
+                            QStringLiteral("V")),
+         {QStringLiteral("observer-screen")}},
+        {QCommandLineOption(QStringLiteral("observer-paced"),
+                            QStringLiteral("観察者が観察者の画面で Enter を押して一致を確かめ、次"
+                                           "の試行へ進みます（--observer-screen と一緒に使いま"
+                                           "す）。")),
+         {QStringLiteral("observer-screen")}},
+        {QCommandLineOption(QStringLiteral("inter-trial"),
+                            QStringLiteral("試行と試行の間に背景だけを見せる時間（ミリ秒、0～60000"
+                                           "、既定 1000）。--observer-paced と一緒に使います。"),
+                            QStringLiteral("MS")),
+         {QStringLiteral("observer-paced")}},
+        {QCommandLineOption(QStringLiteral("list-screens"),
+                            QStringLiteral("画面の一覧を表示して終わります。"))},
+        // Luminance: measuring the screen, and the table that the measurement makes.
+        {QCommandLineOption(QStringLiteral("measure-luminance"),
+                            QStringLiteral("実験の代わりに画面の輝度を測り、階調ごとの輝度を<ファ"
+                                           "イル>に書きます。"),
+                            QStringLiteral("ファイル"))},
+        {QCommandLineOption(QStringLiteral("levels"),
+                            QStringLiteral("測る階調の数（2～256、既定 18）。0 から 255 まで等間隔"
+                                           "です。"),
+                            QStringLiteral("K")),
+         {QStringLiteral("measure-luminance")}},
+        {QCommandLineOption(QStringLiteral("luminance"),
+                            QStringLiteral("画面の輝度表（--measure-luminance で作る表）を<ファイ"
+                                           "ル>から読みます。"),
+                            QStringLiteral("ファイル"))},
+        // A group report of recorded sessions instead of an experiment.
+        {QCommandLineOption(QStringLiteral("report"),
+                            QStringLiteral("実験の代わりに、<フォルダ>の中の結果ファイルすべてから"
+                                           "観察者ごとと全体の要約と図を作ります。"),
+                            QStringLiteral("フォルダ"))},
+        {QCommandLineOption(QStringLiteral("out"),
+                            QStringLiteral("--report の要約と図を書く<フォルダ>（既定は --report "
+                                           "のフォルダ）。"),
+                            QStringLiteral("フォルダ")),
+         {QStringLiteral("report")}},
+        {QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("この説明を表示して終わります。"))},
+        {QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                            QStringLiteral("版を表示して終わります。"))},
+    };
+    return options;
+}
+
+// The name it is known by in messages: its long one.
+QString nameOf(const QCommandLineOption &option)
+{
+    return option.names().last();
 }
 
 CommandLine refuse(const QString &problem)
@@ -71,11 +130,21 @@ CommandLine refuse(const QString &problem)
     return refused;
 }
 
-// Labels become parts of file names: nothing there may name another folder or file.
-bool isLabel(const QString &text)
+// Observer IDs and session labels become parts of file names: nothing there may name another
+// folder or file, and the whole name must stay within what every filesystem allows.
+QString labelProblem(const QString &what, const QString &text)
 {
     static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]+$"));
-    return label.match(text).hasMatch();
+    constexpr qsizetype longest = 64;
+    if (text.size() > longest)
+        return QStringLiteral("%1は %2 文字までです（%3 文字あります）")
+            .arg(what)
+            .arg(longest)
+            .arg(text.size());
+    if (!label.match(text).hasMatch())
+        return QStringLiteral("%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: '%2'")
+            .arg(what, text);
+    return {};
 }
 
 // A whole number in decimal digits within the bounds; none otherwise.
@@ -90,7 +159,72 @@ std::optional<std::uint64_t> wholeNumber(const QString &text, std::uint64_t leas
     return value;
 }
 
+// The luminance options into `run`; the problem when they are wrong, empty otherwise. A
+// measurement takes the place of an experiment: of the other options only the screen to measure
+// goes with it.
+QString readLuminanceOptions(const QCommandLineParser &parser, CommandLine &run)
+{
+    const QString luminance = QStringLiteral("luminance");
+    const QString measure = QStringLiteral("measure-luminance");
+    const QString levels = QStringLiteral("levels");
+    if (parser.isSet(luminance)) {
+        if (parser.value(luminance).isEmpty())
+            return QStringLiteral("--luminance には輝度表のファイルを指定します");
+        run.luminanceTable = parser.value(luminance);
+    }
+    if (!parser.isSet(measure))
+        return {};
+    for (const QString &name : parser.optionNames()) {
+        if (name != measure && name != levels && name != QStringLiteral("observer-screen"))
+            return QStringLiteral("--%1 は --measure-luminance と一緒には使えません").arg(name);
+    }
+    MeasurementSettings measurement;
+    measurement.file = parser.value(measure);
+    if (measurement.file.isEmpty())
+        return QStringLiteral("--measure-luminance には輝度表を書くファイルを指定します");
+    if (sidecarPath(measurement.file).compare(measurement.file, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("--measure-luminance の表の名前は .json で終われません（その名前に"
+                              "は説明のファイルを書きます）: '%1'")
+            .arg(measurement.file);
+    if (parser.isSet(levels)) {
+        const auto count = wholeNumber(parser.value(levels), 2, 256);
+        if (!count)
+            return QStringLiteral("--levels は 2～256 の整数です: '%1'").arg(parser.value(levels));
+        measurement.levels = int(*count);
+    }
+    run.measurement = measurement;
+    return {};
+}
+
+// A report takes the place of an experiment: no option of the experiment goes with it.
+CommandLine reportCommand(const QCommandLineParser &parser)
+{
+    const QString report = QStringLiteral("report");
+    const QString out = QStringLiteral("out");
+    for (const QString &name : parser.optionNames()) {
+        if (name != report && name != out)
+            return refuse(QStringLiteral("--%1 は --report と一緒には使えません").arg(name));
+    }
+    ReportSettings settings;
+    settings.folder = parser.value(report);
+    settings.out = parser.isSet(out) ? parser.value(out) : settings.folder;
+    if (settings.folder.isEmpty() || settings.out.isEmpty())
+        return refuse(QStringLiteral("--report と --out にはフォルダを指定します"));
+    CommandLine command;
+    command.action = CommandLine::Action::Report;
+    command.report = settings;
+    return command;
+}
+
 } // namespace
+
+QStringList optionNames()
+{
+    QStringList names;
+    for (const ProgramOption &each : programOptions())
+        names << nameOf(each.option);
+    return names;
+}
 
 QString helpText(const QString &program)
 {
@@ -103,16 +237,14 @@ QString helpText(const QString &program)
         return width;
     };
     QList<QPair<QString, QString>> lines;
-    for (const QCommandLineOption *option :
-         {&recordOption, &observerOption, &sessionOption, &designOption, &repeatOption,
-          &shuffleOption, &seedOption, &jitterOption, &resumeOption, &helpOption, &versionOption}) {
+    for (const ProgramOption &each : programOptions()) {
         QStringList names;
-        for (const QString &name : option->names())
+        for (const QString &name : each.option.names())
             names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
         QString syntax = names.join(QStringLiteral(", "));
-        if (!option->valueName().isEmpty())
-            syntax += QStringLiteral(" <%1>").arg(option->valueName());
-        lines.append({syntax, option->description()});
+        if (!each.option.valueName().isEmpty())
+            syntax += QStringLiteral(" <%1>").arg(each.option.valueName());
+        lines.append({syntax, each.option.description()});
     }
     int widest = 0;
     for (const auto &[syntax, description] : lines)
@@ -129,14 +261,20 @@ QString helpText(const QString &program)
 CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
 {
     QCommandLineParser parser;
-    describeOptions(parser);
-    const QList<QCommandLineOption> valueOptions{recordOption, observerOption, sessionOption,
-                                                 designOption, repeatOption,   seedOption,
-                                                 jitterOption};
-    for (const QCommandLineOption &option : valueOptions) {
-        if (arguments.size() > 1 &&
-            arguments.last() == QStringLiteral("--") + option.names().first())
-            return refuse(QStringLiteral("--%1 の後に値がありません").arg(option.names().first()));
+    for (const ProgramOption &each : programOptions())
+        parser.addOption(each.option);
+    const auto isSet = [&parser](const char *name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&parser](const char *name) {
+        return parser.value(QString::fromLatin1(name));
+    };
+
+    for (const ProgramOption &each : programOptions()) {
+        const QString name = nameOf(each.option);
+        if (!each.option.valueName().isEmpty() && arguments.size() > 1 &&
+            arguments.last() == QStringLiteral("--") + name)
+            return refuse(QStringLiteral("--%1 の後に値がありません").arg(name));
     }
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty())
@@ -144,108 +282,111 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                               .arg(parser.unknownOptionNames().join(QStringLiteral(", "))));
         return refuse(QStringLiteral("コマンドラインを読めません: %1").arg(parser.errorText()));
     }
-    if (parser.isSet(helpOption) || parser.isSet(versionOption) ||
-        parser.isSet(listScreensOption)) {
+    if (isSet("help") || isSet("version") || isSet("list-screens")) {
         CommandLine shown;
-        shown.action = parser.isSet(helpOption)      ? CommandLine::Action::ShowHelp
-                       : parser.isSet(versionOption) ? CommandLine::Action::ShowVersion
-                                                     : CommandLine::Action::ListScreens;
+        shown.action = isSet("help")      ? CommandLine::Action::ShowHelp
+                       : isSet("version") ? CommandLine::Action::ShowVersion
+                                          : CommandLine::Action::ListScreens;
         return shown;
     }
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("余分な引数があります: %1")
                           .arg(parser.positionalArguments().join(u' ')));
-    for (const QCommandLineOption &option : valueOptions) {
-        if (parser.values(option).size() > 1)
-            return refuse(QStringLiteral("--%1 が二度以上あります").arg(option.names().first()));
+    for (const ProgramOption &each : programOptions()) {
+        const QString name = nameOf(each.option);
+        if (parser.values(name).size() > 1)
+            return refuse(QStringLiteral("--%1 が二度以上あります").arg(name));
+        for (const QString &needed : each.needs) {
+            if (parser.isSet(name) && !parser.isSet(needed))
+                return refuse(QStringLiteral("--%1 は --%2 と一緒に使います").arg(name, needed));
+        }
     }
 
+    if (isSet("report"))
+        return reportCommand(parser);
+
     CommandLine run;
-    if (parser.isSet(observerScreenOption)) {
-        const auto screen = wholeNumber(parser.value(observerScreenOption), 0, 999);
+    if (isSet("observer-screen")) {
+        const auto screen = wholeNumber(value("observer-screen"), 0, 999);
         if (!screen)
             return refuse(
                 QStringLiteral("--observer-screen は画面の番号です（--list-screens）: '%1'")
-                    .arg(parser.value(observerScreenOption)));
+                    .arg(value("observer-screen")));
         ObserverScreenSettings observerScreen;
         observerScreen.screen = int(*screen);
-        if (parser.isSet(observerBackgroundOption)) {
-            const auto grey = wholeNumber(parser.value(observerBackgroundOption), 0, 255);
+        if (isSet("observer-background")) {
+            const auto grey = wholeNumber(value("observer-background"), 0, 255);
             if (!grey)
                 return refuse(QStringLiteral("--observer-background は 0～255 の整数です: '%1'")
-                                  .arg(parser.value(observerBackgroundOption)));
+                                  .arg(value("observer-background")));
             observerScreen.backgroundGrey = int(*grey);
         }
-        run.observerScreen = observerScreen;
-    } else if (parser.isSet(observerBackgroundOption)) {
-        return refuse(
-            QStringLiteral("--observer-background は --observer-screen と一緒に使います"));
-    }
-    if (!parser.isSet(designOption)) {
-        for (const QCommandLineOption &option :
-             {repeatOption, shuffleOption, seedOption, jitterOption, resumeOption}) {
-            if (parser.isSet(option))
-                return refuse(QStringLiteral("--%1 は --design と一緒に使います")
-                                  .arg(option.names().first()));
+        if (isSet("observer-paced")) {
+            observerScreen.pacedInterval = 1000;
+            if (isSet("inter-trial")) {
+                const auto interval = wholeNumber(value("inter-trial"), 0, 60000);
+                if (!interval)
+                    return refuse(QStringLiteral("--inter-trial は 0～60000 の整数（ミリ秒）です: "
+                                                 "'%1'")
+                                      .arg(value("inter-trial")));
+                observerScreen.pacedInterval = int(*interval);
+            }
         }
-    } else {
+        run.observerScreen = observerScreen;
+    }
+    if (const QString problem = readLuminanceOptions(parser, run); !problem.isEmpty())
+        return refuse(problem);
+    if (run.measurement)
+        return run;
+    if (isSet("design")) {
         DesignSettings design;
-        design.file = parser.value(designOption);
+        design.file = value("design");
         if (design.file.isEmpty())
             return refuse(QStringLiteral("--design には設計ファイルを指定します"));
-        if (parser.isSet(repeatOption)) {
-            const auto repeat = wholeNumber(parser.value(repeatOption), 1, 10000);
+        if (isSet("repeat")) {
+            const auto repeat = wholeNumber(value("repeat"), 1, 10000);
             if (!repeat)
-                return refuse(QStringLiteral("--repeat は 1～10000 の整数です: '%1'")
-                                  .arg(parser.value(repeatOption)));
+                return refuse(
+                    QStringLiteral("--repeat は 1～10000 の整数です: '%1'").arg(value("repeat")));
             design.options.repeat = int(*repeat);
         }
-        design.options.shuffle = parser.isSet(shuffleOption);
-        if (parser.isSet(seedOption)) {
-            design.seed = wholeNumber(parser.value(seedOption), 0, largestSeed);
+        design.options.shuffle = isSet("shuffle");
+        if (isSet("seed")) {
+            design.seed = wholeNumber(value("seed"), 0, largestSeed);
             if (!design.seed)
                 return refuse(QStringLiteral("--seed は 0～%1 の整数です: '%2'")
                                   .arg(largestSeed)
-                                  .arg(parser.value(seedOption)));
+                                  .arg(value("seed")));
         }
-        if (parser.isSet(jitterOption)) {
-            const auto jitter = wholeNumber(parser.value(jitterOption), 0, 255);
+        if (isSet("start-jitter")) {
+            const auto jitter = wholeNumber(value("start-jitter"), 0, 255);
             if (!jitter)
                 return refuse(QStringLiteral("--start-jitter は 0～255 の整数です: '%1'")
-                                  .arg(parser.value(jitterOption)));
+                                  .arg(value("start-jitter")));
             design.options.startJitter = int(*jitter);
         }
-        design.resume = parser.isSet(resumeOption);
-        if (design.resume && !parser.isSet(recordOption))
-            return refuse(QStringLiteral("--resume は --record と一緒に使います"));
+        design.resume = isSet("resume");
         run.design = design;
     }
 
-    if (!parser.isSet(recordOption)) {
-        for (const QCommandLineOption &option : {observerOption, sessionOption}) {
-            if (parser.isSet(option))
-                return refuse(QStringLiteral("--%1 は --record と一緒に使います")
-                                  .arg(option.names().first()));
-        }
+    if (!isSet("record"))
         return run;
-    }
     RecordingSettings recording;
-    recording.folder = parser.value(recordOption);
+    recording.folder = value("record");
     if (recording.folder.isEmpty())
         return refuse(QStringLiteral("--record には記録するフォルダを指定します"));
-    if (!parser.isSet(observerOption))
+    if (!isSet("observer"))
         return refuse(QStringLiteral("--record には --observer <ID> が要ります"));
-    recording.observer = parser.value(observerOption);
-    if (!isLabel(recording.observer))
-        return refuse(QStringLiteral("観察者の ID には英字と数字（A-Z, a-z, 0-9）だけが使えます: "
-                                     "'%1'")
-                          .arg(recording.observer));
-    recording.session = parser.isSet(sessionOption) ? parser.value(sessionOption)
-                                                    : today.toString(QStringLiteral("yyyyMMdd"));
-    if (!isLabel(recording.session))
-        return refuse(QStringLiteral("セッションのラベルには英字と数字（A-Z, a-z, 0-9）だけが使え"
-                                     "ます: '%1'")
-                          .arg(recording.session));
+    recording.observer = value("observer");
+    if (const QString problem = labelProblem(QStringLiteral("観察者の ID "), recording.observer);
+        !problem.isEmpty())
+        return refuse(problem);
+    recording.session =
+        isSet("session") ? value("session") : today.toString(QStringLiteral("yyyyMMdd"));
+    if (const QString problem =
+            labelProblem(QStringLiteral("セッションのラベル"), recording.session);
+        !problem.isEmpty())
+        return refuse(problem);
     run.recording = recording;
     return run;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/series.h"
+#include "luminance/measurement.h"
 #include "recording/recorder.h"
 
 #include <QDate>
@@ -23,6 +24,16 @@ struct ObserverScreenSettings
 {
     int screen = 0;           // its number, as --list-screens gives it
     int backgroundGrey = 128; // around the stimuli
+    // Where the observer paces the session (confirms with Enter): the interval between trials, in
+    // milliseconds.
+    std::optional<int> pacedInterval;
+};
+
+// A group report instead of the experiment.
+struct ReportSettings
+{
+    QString folder; // read at any depth
+    QString out;    // where the report goes: the folder itself unless --out is given
 };
 
 // What the command line asks for.
@@ -33,6 +44,7 @@ struct CommandLine
         ShowHelp,    // the help text, on standard output
         ShowVersion, // the version, on standard output
         ListScreens, // the screens, on standard output
+        Report,      // the group report of `report`, without a window
         Refuse,      // `problem` and the usage, on standard error; status 2
     };
 
@@ -41,6 +53,12 @@ struct CommandLine
     std::optional<RecordingSettings> recording;
     std::optional<DesignSettings> design;
     std::optional<ObserverScreenSettings> observerScreen;
+    // A measurement of the screen instead of an experiment.
+    std::optional<MeasurementSettings> measurement;
+    // The screen's luminance table, for results in cd/m².
+    std::optional<QString> luminanceTable;
+    // A group report of recorded sessions instead of an experiment.
+    std::optional<ReportSettings> report;
 };
 
 // Reads the program's arguments (the program's name first). `today` names a session that is not
@@ -49,3 +67,6 @@ struct CommandLine
 
 // The help text: how to start the program (named `program`) and every option.
 [[nodiscard]] QString helpText(const QString &program);
+
+// The long name of every option the program takes, as the parser and the help know them.
+[[nodiscard]] QStringList optionNames();

@@ -1,14 +1,18 @@
 // The experiment program: one window, served until it is closed. With --record it records the
-// observer's settings trial by trial; with --design a table sets the trials.
+// observer's settings trial by trial; with --design a table sets the trials. With --report it
+// opens no window: it makes the group report of recorded sessions.
 
+#include "app/application_start.h"
 #include "app/command_line.h"
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
+#include "luminance/luminance_table.h"
+#include "measurement/measure_luminance.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
+#include "report/group_report.h"
 #include "window/experiment_window.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,15 +26,17 @@ namespace {
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
-// Said twice: the program may have been started from a desktop menu.
+// Said twice where a screen shows it: the program may have been started from a desktop menu.
 void tellBeforeTheWindow(const QString &message)
 {
     print(stderr, message + u'\n');
-    ErrorBox::show(message);
+    if (windowsAreSeen())
+        ErrorBox::show(message);
 }
 
 // Each screen on a line: its number, name, geometry, pixel ratio, colour depth and refresh rate.
@@ -71,6 +77,9 @@ int main(int argc, char *argv[])
     const QStringList arguments = argumentList(argc, argv);
     const CommandLine commandLine = parseCommandLine(arguments, QDate::currentDate());
     const QString program = QFileInfo(arguments.value(0, QStringLiteral("lightness"))).fileName();
+    // A recording program asked to end writes what it holds first, however early it is asked.
+    if (commandLine.action == CommandLine::Action::Run && commandLine.recording)
+        ShutdownSignals::catchFromNowOn();
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
         print(stdout, helpText(program));
@@ -81,12 +90,67 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Refuse:
         print(stderr, commandLine.problem + u'\n' + u'\n' + helpText(program));
         return 2;
+    case CommandLine::Action::Report: {
+        // Made where there may be no display (a server, a shared drive's machine): the pictures
+        // need fonts, never a screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        QGuiApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
+        return runGroupReport(commandLine.report->folder, commandLine.report->out);
+    }
     case CommandLine::Action::ListScreens:
     case CommandLine::Action::Run:
         break;
     }
 
-    QApplication application(argc, argv);
+    // Everything that needs no screen is checked before one is opened, so that a mistake is said
+    // even where there is none: the screen's luminance table, read whole, and a session from a
+    // design, its trials planned or an interrupted one found again.
+    std::optional<LuminanceTable> luminance;
+    std::unique_ptr<Series> series;
+    std::optional<Resumption> resumption;
+    try {
+        if (commandLine.luminanceTable)
+            luminance = readLuminanceTable(*commandLine.luminanceTable);
+        if (commandLine.design) {
+            const DesignFile design =
+                readDesignFile(commandLine.design->file, luminance ? &*luminance : nullptr);
+            SeriesOptions options = commandLine.design->options;
+            if (commandLine.design->resume) {
+                resumption = findInterruptedSession(
+                    *commandLine.recording, design, options, commandLine.design->seed,
+                    ColumnSet{true, commandLine.observerScreen.has_value(), luminance.has_value()});
+                options.seed = resumption->seed;
+            } else {
+                // Drawn when not given, and recorded, so that every session can be replayed.
+                options.seed = commandLine.design->seed.value_or(
+                    QRandomGenerator::system()->generate64() & largestSeed);
+            }
+            series = std::make_unique<Series>(design, options);
+            if (resumption)
+                series->resumeAt(resumption->position);
+        }
+    } catch (const Failure &failure) {
+        // Without a screen, the message on standard error is all there is.
+        const auto application = startApplication(argc, argv, 2, failure.message());
+        // Asked to end while the box waits, the program ends: nothing has been recorded yet.
+        ShutdownSignals endOnSignal;
+        QObject::connect(&endOnSignal, &ShutdownSignals::received, &endOnSignal,
+                         [] { QCoreApplication::exit(0); });
+        tellBeforeTheWindow(failure.message());
+        return 2;
+    }
+
+    const auto application = startApplication(argc, argv, 1, noScreenMessage());
+    // Asked to end, the program writes the running trial first; before there is one, or while a
+    // box says why it cannot start, it simply ends.
+    std::unique_ptr<Recorder> recorder;
+    ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &ShutdownSignals::received, &shutdownSignals, [&recorder] {
+        if (recorder)
+            recorder->finish(TrialEnd::Signal);
+        QCoreApplication::exit(0);
+    });
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
     // The classic flat look, for which this window was laid out: the order group's caption sits
     // on its frame, leaving its two rows their height, and a control repaints with a few plain
@@ -108,64 +172,41 @@ int main(int argc, char *argv[])
         }
     }
 
-    // A session from a design: its trials planned, or an interrupted one found again.
-    std::unique_ptr<Series> series;
-    std::optional<Resumption> resumption;
-    if (commandLine.design) {
-        try {
-            const DesignFile design = readDesignFile(commandLine.design->file);
-            SeriesOptions options = commandLine.design->options;
-            if (commandLine.design->resume) {
-                resumption = findInterruptedSession(*commandLine.recording, design, options,
-                                                    commandLine.design->seed);
-                options.seed = resumption->seed;
-            } else {
-                // Drawn when not given, and recorded, so that every session can be replayed.
-                options.seed = commandLine.design->seed.value_or(
-                    QRandomGenerator::system()->generate64() & largestSeed);
-            }
-            series = std::make_unique<Series>(design, options);
-            if (resumption)
-                series->resumeAt(resumption->position);
-            if (!commandLine.recording && !commandLine.design->seed)
-                print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
-                                  .arg(options.seed));
-        } catch (const Failure &failure) {
-            tellBeforeTheWindow(failure.message());
-            return 2;
-        }
-    }
+    if (commandLine.measurement)
+        return measureLuminance(*commandLine.measurement, observerScreen);
+    if (series && !commandLine.recording && !commandLine.design->seed)
+        print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
+                          .arg(series->options().seed));
 
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<ShutdownSignals> shutdownSignals;
     if (commandLine.recording) {
         try {
             recorder = std::make_unique<Recorder>(
                 *commandLine.recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
-                resumption ? &resumption->run : nullptr);
+                resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
+                luminance);
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
         }
-        // Asked to end, the program writes the running trial first.
-        shutdownSignals = std::make_unique<ShutdownSignals>();
-        QObject::connect(shutdownSignals.get(), &ShutdownSignals::received, recorder.get(), [&] {
-            recorder->finish(TrialEnd::Signal);
-            QCoreApplication::exit(0);
-        });
     }
 
     // The first trial runs while the window is built, so both stimuli are drawn before it shows.
     ExperimentWindow window(recorder.get(), series.get());
     if (recorder)
         recorder->setScreen(window.screen());
+    if (luminance)
+        window.showLuminance(&*luminance);
     window.show();
-    // After the window: on the experimenter's own screen (a demonstration) the view covers it.
-    if (observerScreen)
-        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey);
     // Ask for the keyboard at once: without a window manager nobody else would give it, and the
     // observer's first ↑ must reach the comparison field.
     window.activateWindow();
-    return application.exec();
+    // After the window: on the experimenter's own screen (a demonstration) the view covers it. An
+    // observer who paces the session takes the keyboard there.
+    if (observerScreen)
+        window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
+                                commandLine.observerScreen->pacedInterval);
+    const int status = application->exec();
+    // Rows that reached no file: whoever started the program learns it from its status too.
+    return recorder && recorder->rowsLost() ? 1 : status;
 }

@@ -2,9 +2,8 @@
 
 #include <QSocketNotifier>
 
-#include <csignal>
-
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,16 +19,11 @@ void onSignal(int)
 
 } // namespace
 
-ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
+void ShutdownSignals::catchFromNowOn()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+    if (sockets[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, sockets) != 0)
         return;
-    m_notifier = new QSocketNotifier(sockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        (void)!::read(sockets[1], &byte, 1);
-        emit received();
-    });
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -38,54 +32,82 @@ ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
     sigaction(SIGINT, &action, nullptr);
 }
 
-ShutdownSignals::~ShutdownSignals()
+ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
 {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    if (sockets[1] < 0)
+        return;
+    m_notifier = new QSocketNotifier(sockets[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        // However many came, they ask for one thing.
+        char bytes[64];
+        while (::read(sockets[1], bytes, sizeof bytes) > 0) {
+        }
+        emit received();
+    });
 }
 
 #else
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSemaphore>
+
+#include <atomic>
 
 #include <windows.h>
 
 namespace {
 
-ShutdownSignals *instance = nullptr;
-// Released when the program stops listening, by which time it has done what it does when asked to
-// end.
+bool catching = false;
+// Set on the console's thread; taken on the event loop's, which alone touches the listener.
+std::atomic_bool pending = false;
+QPointer<ShutdownSignals> listener;
 QSemaphore handled;
 
+void deliverPending()
+{
+    if (listener && pending.exchange(false))
+        emit listener->received();
+}
+
 // Windows calls this on a thread of its own when the program's console is told to end it: Ctrl+C,
-// Ctrl+Break, the console window closed, the user logging off, the system shutting down. The
-// process is ended as soon as it returns, so it waits (within the few seconds Windows grants)
-// until the event loop has written the running trial.
+// Ctrl+Break, the console closed, the user logging off, the system shutting down. But for the
+// first two the process is ended as soon as it returns, so it waits (within the few seconds
+// Windows grants) until the event loop has done what it does when asked to end.
 BOOL WINAPI onConsoleEvent(DWORD)
 {
-    QMetaObject::invokeMethod(instance, &ShutdownSignals::received, Qt::QueuedConnection);
-    (void)handled.tryAcquire(1, 4000);
+    pending = true;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QMetaObject::invokeMethod(
+                           application,
+                           [] {
+                               deliverPending();
+                               handled.release();
+                           },
+                           Qt::QueuedConnection))
+        (void)handled.tryAcquire(1, 4000);
     return TRUE;
 }
 
 } // namespace
 
+void ShutdownSignals::catchFromNowOn()
+{
+    if (!catching)
+        catching = SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
 ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
 {
-    instance = this;
-    handled.acquire(handled.available());
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    if (!catching)
+        return;
+    listener = this;
+    // One that came before there was anyone to take it.
+    QMetaObject::invokeMethod(this, &deliverPending, Qt::QueuedConnection);
     // A window program without a console learns of the session's end from the system's end-of-
     // session message; the process is ended soon after this returns.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &ShutdownSignals::received);
-}
-
-ShutdownSignals::~ShutdownSignals()
-{
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-    instance = nullptr;
-    handled.release();
 }
 
 #endif

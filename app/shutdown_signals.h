@@ -11,8 +11,12 @@ class ShutdownSignals : public QObject
     Q_OBJECT
 
 public:
+    // From here on, for the rest of the program's life, SIGTERM and SIGINT no longer end it,
+    // however many come and whenever they come: each waits until a ShutdownSignals object and the
+    // event loop take it. Called first thing, so that none comes while the program starts.
+    static void catchFromNowOn();
+
     explicit ShutdownSignals(QObject *parent = nullptr);
-    ~ShutdownSignals() override;
 
 signals:
     void received();

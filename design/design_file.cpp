@@ -1,78 +1,376 @@
 #include "design/design_file.h"
 
+#include "platform/decimal_text.h"
 #include "platform/failure.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-const QStringList knownColumns{QStringLiteral("condition"),
-                               QStringLiteral("test_surround"),
-                               QStringLiteral("test_square"),
-                               QStringLiteral("comparison_surround"),
-                               QStringLiteral("side"),
-                               QStringLiteral("order"),
-                               QStringLiteral("ascending_start"),
-                               QStringLiteral("descending_start")};
+// What a column's cells hold. A new column is one more line in knownColumns(); a new kind of
+// value is one more kind here and its case in Reader::readCell().
+enum class Kind {
+    Label,       // free text, kept exactly as written; empty or "n/a": none
+    Order,       // ascending or descending
+    Position,    // left or right
+    WholeNumber, // decimal digits after an optional sign, within the column's range
+    Luminance,   // cd/m², "." decimals: the grey level whose luminance is nearest, by the table
+};
 
-// Splits one line. Tab-separated lines have no quoting; comma-separated ones may quote a field
-// in double quotes, with "" for a quote inside it.
-QStringList splitLine(const QString &line, bool commas)
+struct KnownColumn
 {
-    if (!commas)
-        return line.split(u'\t');
-    QStringList fields;
-    QString field;
-    bool quoted = false;
+    QString name;
+    Kind kind = Kind::Label;
+    std::int32_t least = 0; // a whole number's range
+    std::int32_t most = 0;
+    std::optional<std::int32_t> DesignRow::*number = nullptr; // where a whole number goes
+};
+
+const QList<KnownColumn> &knownColumns()
+{
+    static const QList<KnownColumn> columns{
+        {QStringLiteral("condition"), Kind::Label},
+        {QStringLiteral("test_surround"), Kind::WholeNumber, 0, 255, &DesignRow::testSurround},
+        {QStringLiteral("test_square"), Kind::WholeNumber, 0, 255, &DesignRow::testSquare},
+        {QStringLiteral("comparison_surround"), Kind::WholeNumber, 0, 255,
+         &DesignRow::comparisonSurround},
+        // The stimulus is 400 pixels wide: a larger square would be cut to it, and a design
+        // that shows no square at all is a typing mistake.
+        {QStringLiteral("side"), Kind::WholeNumber, 1, 400, &DesignRow::side},
+        {QStringLiteral("order"), Kind::Order},
+        {QStringLiteral("ascending_start"), Kind::WholeNumber, 0, 255, &DesignRow::ascendingStart},
+        {QStringLiteral("descending_start"), Kind::WholeNumber, 0, 255,
+         &DesignRow::descendingStart},
+        {QStringLiteral("comparison_position"), Kind::Position},
+        // A stimulus in cd/m² instead of a grey level, with the screen's luminance table.
+        {QStringLiteral("test_surround_luminance"), Kind::Luminance, 0, 0,
+         &DesignRow::testSurround},
+        {QStringLiteral("test_square_luminance"), Kind::Luminance, 0, 0, &DesignRow::testSquare},
+        {QStringLiteral("comparison_surround_luminance"), Kind::Luminance, 0, 0,
+         &DesignRow::comparisonSurround},
+    };
+    return columns;
+}
+
+const KnownColumn *knownColumn(const QString &name)
+{
+    const QList<KnownColumn> &columns = knownColumns();
+    const auto found = std::find_if(columns.begin(), columns.end(),
+                                    [&](const KnownColumn &column) { return column.name == name; });
+    return found == columns.end() ? nullptr : &*found;
+}
+
+const QString notAvailable = QStringLiteral("n/a");
+
+const QString saveAsUtf8 =
+    QStringLiteral("UTF-8 で保存し直してください（表計算ソフトなら「CSV UTF-8」で保存します）");
+
+// In capitals, as code points and bytes are written: "000D", "E9".
+QString hexadecimal(uint value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QChar(u'0')).toUpper();
+}
+
+bool isMissing(const QString &text)
+{
+    return text.isEmpty() || text == notAvailable;
+}
+
+// The first byte that is not part of well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// past U+10FFFF); -1 when there is none.
+qsizetype firstByteNotUtf8(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        int length = 1;
+        unsigned char low = 0x80; // the second byte's range, narrower after some leads
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        for (int k = 1; k < length; ++k) {
+            if (i + k >= bytes.size())
+                return i;
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+// UTF-16, as some programs save "Unicode text": its byte-order mark, or a zero byte beside the
+// header's first letter.
+bool looksLikeUtf16(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    return bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0');
+}
+
+// Characters that no cell may hold: a tab or a line break would split the results table's row,
+// and any other control character is invisible in a label and cuts some readers' text short.
+bool breaksTheTable(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+// The character's place within its line as a person counts it: from 1, each character once.
+int characterNumber(QStringView line, qsizetype index)
+{
+    const QStringView before = line.first(index);
+    return int(index - std::count_if(before.begin(), before.end(),
+                                     [](QChar c) { return c.isLowSurrogate(); })) +
+           1;
+}
+
+// One line's cells. Tab-separated lines have no quoting; comma-separated ones may quote a cell
+// in double quotes, with "" for a quote inside it.
+struct Cells
+{
+    QStringList values;
+    qsizetype unclosedQuote = -1; // where a quote opens that the line never closes
+};
+
+Cells splitLine(QStringView line, bool commas)
+{
+    Cells cells;
+    if (!commas) {
+        for (const QStringView value : line.split(u'\t'))
+            cells.values << value.toString();
+        return cells;
+    }
+    QString value;
+    qsizetype quoteAt = -1;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        if (quoted) {
+        if (quoteAt >= 0) {
             if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
-                field += u'"';
+                value += u'"';
                 ++i;
             } else if (c == u'"') {
-                quoted = false;
+                quoteAt = -1;
             } else {
-                field += c;
+                value += c;
             }
-        } else if (c == u'"' && field.isEmpty()) {
-            quoted = true;
+        } else if (c == u'"' && value.isEmpty()) {
+            quoteAt = i;
         } else if (c == u',') {
-            fields << field;
-            field.clear();
+            cells.values << value;
+            value.clear();
         } else {
-            field += c;
+            value += c;
         }
     }
-    fields << field;
-    return fields;
+    cells.values << value;
+    cells.unclosedQuote = quoteAt;
+    return cells;
 }
 
 class Reader
 {
 public:
-    Reader(const QString &path) : m_path(path) {}
+    explicit Reader(const QString &path, const LuminanceTable *table = nullptr)
+        : m_path(path), m_table(table)
+    {}
 
-    [[noreturn]] void fail(int line, const QString &column, const QString &what) const
+    // What is wrong with the file as a whole: `what` follows its name.
+    [[noreturn]] void failFile(const QString &what) const
     {
-        throw Failure(QStringLiteral("設計ファイル %1 の %2 行目、列 %3: %4")
-                          .arg(m_path)
-                          .arg(line)
-                          .arg(column, what));
+        throw Failure(QStringLiteral("設計ファイル %1 %2").arg(m_path, what));
     }
 
-    [[noreturn]] void fail(int line, const QString &what) const
+    [[noreturn]] void failLine(int line, const QString &what) const
     {
-        throw Failure(
-            QStringLiteral("設計ファイル %1 の %2 行目: %3").arg(m_path).arg(line).arg(what));
+        failFile(QStringLiteral("の %1 行目: %2").arg(line).arg(what));
     }
 
-    std::optional<std::int32_t> number(const QString &text, int line, const QString &column) const
+    [[noreturn]] void failAt(int line, int character, const QString &what) const
+    {
+        failFile(QStringLiteral("の %1 行目 %2 文字目: %3").arg(line).arg(character).arg(what));
+    }
+
+    // `column`: "列 side", or "3 列目" for one without a name.
+    [[noreturn]] void failCell(int line, const QString &column, const QString &what) const
+    {
+        failFile(QStringLiteral("の %1 行目、%2: %3").arg(line).arg(column, what));
+    }
+
+    void checkCharacters(QStringView line, int lineNumber, bool commas) const
+    {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (breaksTheTable(line[i]) && (commas || line[i] != u'\t'))
+                failAt(lineNumber, characterNumber(line, i),
+                       QStringLiteral("U+%1 があります。タブ、改行、制御文字は値に使えません")
+                           .arg(hexadecimal(line[i].unicode(), 4)));
+        }
+    }
+
+    [[nodiscard]] Cells cells(QStringView line, int lineNumber, bool commas) const
+    {
+        checkCharacters(line, lineNumber, commas);
+        Cells cells = splitLine(line, commas);
+        if (cells.unclosedQuote >= 0)
+            failAt(lineNumber, characterNumber(line, cells.unclosedQuote),
+                   QStringLiteral("引用符 \" が閉じていません（値の中で改行はできません）"));
+        return cells;
+    }
+
+    void readCell(const KnownColumn &column, const QString &value, int line, DesignRow &row) const
+    {
+        switch (column.kind) {
+        case Kind::Label:
+            row.condition = value == notAvailable ? QString() : value;
+            return;
+        case Kind::Order:
+            if (!isMissing(value))
+                row.order = order(value, line);
+            return;
+        case Kind::Position:
+            if (!isMissing(value))
+                row.comparisonPosition = position(value, line);
+            return;
+        case Kind::WholeNumber:
+            if (!isMissing(value))
+                row.*column.number = number(value, line, column);
+            return;
+        case Kind::Luminance:
+            if (!isMissing(value))
+                row.*column.number = greyOfLuminance(value, line, column);
+            return;
+        }
+    }
+
+    // A field given both as a grey level and in cd/m² in one row: which should it be?
+    void checkOneFormEach(const QList<const KnownColumn *> &columns, const QStringList &values,
+                          int line) const
+    {
+        for (qsizetype a = 0; a < columns.size(); ++a)
+            for (qsizetype b = a + 1; b < columns.size(); ++b)
+                if (columns[a]->number && columns[a]->number == columns[b]->number &&
+                    !isMissing(values[a]) && !isMissing(values[b]))
+                    failLine(line, QStringLiteral("%1 と %2 の両方があります。どちらか一方だけに"
+                                                  "してください")
+                                       .arg(columns[a]->name, columns[b]->name));
+    }
+
+    // The file's text, once it is known to be UTF-8 with line ends that every reader splits
+    // alike. Text in another encoding would be read with its letters replaced, and labels that
+    // differ, such as 黒 and 白, would become one condition.
+    [[nodiscard]] QString text(const QByteArray &bytes) const
+    {
+        QByteArrayView content = bytes;
+        if (content.startsWith("\xEF\xBB\xBF")) // a byte-order mark, as spreadsheets write
+            content = content.sliced(3);
+        if (looksLikeUtf16(content))
+            failFile(QStringLiteral("は UTF-16 で保存されています。") + saveAsUtf8);
+        if (const qsizetype bad = firstByteNotUtf8(content); bad >= 0) {
+            const QByteArrayView before = content.first(bad);
+            const QByteArrayView onItsLine = before.sliced(before.lastIndexOf('\n') + 1);
+            // Each character has one byte that does not continue another.
+            const auto character = std::count_if(onItsLine.begin(), onItsLine.end(), [](char b) {
+                return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+            });
+            failAt(int(before.count('\n')) + 1, int(character) + 1,
+                   QStringLiteral("UTF-8 ではありません（バイト 0x%1）。")
+                           .arg(hexadecimal(static_cast<unsigned char>(content[bad]), 2)) +
+                       saveAsUtf8);
+        }
+        QString text = QString::fromUtf8(content);
+        if (text.contains(u'\r') && !text.contains(u'\n'))
+            failFile(QStringLiteral(
+                "の行末が CR だけです。行末を LF か CR LF にして保存し直してください"));
+        return text;
+    }
+
+    // The columns that the header line names, in their order.
+    [[nodiscard]] QList<const KnownColumn *> header(QStringView line, bool commas) const
+    {
+        if (line.trimmed().isEmpty())
+            failLine(1, QStringLiteral("見出しの行がありません"));
+        if (commas && line.contains(u'\t') && !line.contains(u','))
+            failLine(1, QStringLiteral("タブ区切りのようです。カンマ区切りで保存し直すか、ファイ"
+                                       "ル名を .tsv にしてください"));
+        if (!commas && line.contains(u',') && !line.contains(u'\t'))
+            failLine(1, QStringLiteral("カンマ区切りのようです。ファイル名を .csv にしてください"));
+        QList<const KnownColumn *> columns;
+        const QStringList names = cells(line, 1, commas).values;
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            if (names[c].isEmpty())
+                failCell(1, QStringLiteral("%1 列目").arg(c + 1),
+                         QStringLiteral("列の名前が空です"));
+            const KnownColumn *column = knownColumn(names[c]);
+            if (!column) {
+                QStringList known;
+                for (const KnownColumn &each : knownColumns())
+                    known << each.name;
+                failCell(1, QStringLiteral("列 ") + names[c],
+                         QStringLiteral("知らない列です（使える列: %1）").arg(known.join(u' ')));
+            }
+            if (columns.contains(column))
+                failCell(1, QStringLiteral("列 ") + names[c],
+                         QStringLiteral("同じ列が二つあります"));
+            if (column->kind == Kind::Luminance && !m_table)
+                failCell(1, QStringLiteral("列 ") + names[c],
+                         QStringLiteral("cd/m² の列は、--luminance で画面の輝度表を与えたときだけ"
+                                        "使えます"));
+            columns << column;
+        }
+        return columns;
+    }
+
+    // A row with a value too few or too many: which columns have none, or the first value
+    // without a column.
+    void checkLength(const QStringList &values, const QList<const KnownColumn *> &columns,
+                     int line) const
+    {
+        if (values.size() == columns.size())
+            return;
+        QString which;
+        if (values.size() < columns.size()) {
+            QStringList missing;
+            for (qsizetype c = values.size(); c < columns.size(); ++c)
+                missing << columns[c]->name;
+            which =
+                QStringLiteral("列 %1 の値がありません").arg(missing.join(QStringLiteral(", ")));
+        } else {
+            which = QStringLiteral("%1 列目の値 '%2' には列がありません")
+                        .arg(columns.size() + 1)
+                        .arg(values[columns.size()]);
+        }
+        failLine(line, QStringLiteral("値が %1 個あります。見出しの列は %2 個です: %3")
+                           .arg(values.size())
+                           .arg(columns.size())
+                           .arg(which));
+    }
+
+private:
+    [[nodiscard]] std::int32_t number(const QString &text, int line,
+                                      const KnownColumn &column) const
     {
         // Written out in decimal digits, an optional sign before them, nothing else.
         const QStringView digits =
@@ -82,114 +380,122 @@ public:
                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
         bool ok = false;
         const qlonglong value = plain ? text.toLongLong(&ok, 10) : 0;
+        const QString where = QStringLiteral("列 ") + column.name;
         if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
             value > std::numeric_limits<std::int32_t>::max())
-            fail(line, column, QStringLiteral("整数ではありません: '%1'").arg(text));
+            failCell(line, where, QStringLiteral("整数ではありません: '%1'").arg(text));
+        if (value < column.least || value > column.most)
+            failCell(line, where,
+                     QStringLiteral("%1〜%2 の整数です: '%3'")
+                         .arg(column.least)
+                         .arg(column.most)
+                         .arg(text));
         return std::int32_t(value);
     }
 
-    PresentationOrder order(const QString &text, int line) const
+    [[nodiscard]] std::int32_t greyOfLuminance(const QString &text, int line,
+                                               const KnownColumn &column) const
+    {
+        const QString where = QStringLiteral("列 ") + column.name;
+        const std::optional<double> luminance = parseDecimal(text);
+        if (!luminance)
+            failCell(line, where,
+                     QStringLiteral("0 以上の数（小数点は .）ではありません: '%1'").arg(text));
+        const std::optional<int> grey = nearestGreyLevel(*m_table, *luminance);
+        if (!grey)
+            failCell(line, where,
+                     QStringLiteral("輝度表の範囲（%1〜%2 cd/m²）の外です: '%3'")
+                         .arg(decimalText(m_table->points.first().luminance),
+                              decimalText(m_table->points.last().luminance), text));
+        return *grey;
+    }
+
+    [[nodiscard]] ComparisonPosition position(const QString &text, int line) const
+    {
+        if (text == QStringLiteral("left"))
+            return ComparisonPosition::Left;
+        if (text == QStringLiteral("right"))
+            return ComparisonPosition::Right;
+        failCell(line, QStringLiteral("列 comparison_position"),
+                 QStringLiteral("left か right のどちらかです: '%1'").arg(text));
+    }
+
+    [[nodiscard]] PresentationOrder order(const QString &text, int line) const
     {
         if (text == QStringLiteral("ascending"))
             return PresentationOrder::Ascending;
         if (text == QStringLiteral("descending"))
             return PresentationOrder::Descending;
-        fail(line, QStringLiteral("order"),
-             QStringLiteral("ascending か descending のどちらかです: '%1'").arg(text));
+        failCell(line, QStringLiteral("列 order"),
+                 QStringLiteral("ascending か descending のどちらかです: '%1'").arg(text));
     }
 
-private:
     QString m_path;
+    const LuminanceTable *m_table;
 };
-
-bool isMissing(const QString &text)
-{
-    return text.isEmpty() || text == QStringLiteral("n/a");
-}
 
 } // namespace
 
-DesignFile readDesignFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(
-            QStringLiteral("設計ファイル %1 を読めません: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Failure(
-            QStringLiteral("設計ファイル %1 を読めません: %2").arg(path, file.errorString()));
-    return parseDesign(path, bytes);
-}
-
-DesignFile parseDesign(const QString &path, const QByteArray &bytes)
+DesignFile readDesignFile(const QString &path, const LuminanceTable *table)
 {
     const Reader reader(path);
+    const QString tooBig =
+        QStringLiteral("は大きすぎます（%1 MiB まで）").arg(largestDesignFile / (1024 * 1024));
+    // Looked at before it is opened: opening a FIFO would wait for a writer.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        reader.failFile(QStringLiteral("は普通のファイルではありません（フォルダ、装置、FIFO "
+                                       "などは読みません）"));
+    if (info.size() > largestDesignFile)
+        reader.failFile(tooBig);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        reader.failFile(QStringLiteral("を読めません: %1").arg(file.errorString()));
+    // No more than the largest, however much the file has grown since.
+    const QByteArray bytes = file.read(largestDesignFile + 1);
+    if (file.error() != QFileDevice::NoError)
+        reader.failFile(QStringLiteral("を読めません: %1").arg(file.errorString()));
+    if (bytes.size() > largestDesignFile)
+        reader.failFile(tooBig);
+    return parseDesign(path, bytes, table);
+}
+
+DesignFile parseDesign(const QString &path, const QByteArray &bytes, const LuminanceTable *table)
+{
+    const Reader reader(path, table);
     DesignFile design;
     design.path = path;
     design.sha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 
+    const QString text = reader.text(bytes);
     const bool commas = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xfeff))) // a byte-order mark, as spreadsheets write
-        text.remove(0, 1);
-    QStringList lines = text.split(u'\n');
-    for (QString &line : lines) {
+    QList<const KnownColumn *> columns;
+    int lineNumber = 0;
+    for (QStringView line : qTokenize(text, u'\n')) {
+        ++lineNumber;
         if (line.endsWith(u'\r'))
             line.chop(1);
-    }
-    if (lines.isEmpty() || lines.first().trimmed().isEmpty())
-        reader.fail(1, QStringLiteral("見出しの行がありません"));
-
-    const QStringList header = splitLine(lines.first(), commas);
-    for (qsizetype c = 0; c < header.size(); ++c) {
-        if (!knownColumns.contains(header[c]))
-            reader.fail(
-                1, header[c],
-                QStringLiteral("知らない列です（使える列: %1）").arg(knownColumns.join(u' ')));
-        if (header.indexOf(header[c]) != c)
-            reader.fail(1, header[c], QStringLiteral("同じ列が二つあります"));
-    }
-
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const int line = int(i) + 1;
-        if (lines[i].trimmed().isEmpty())
+        if (lineNumber == 1) {
+            columns = reader.header(line, commas);
             continue;
-        const QStringList fields = splitLine(lines[i], commas);
-        if (fields.size() != header.size())
-            reader.fail(line, QStringLiteral("値が %1 個あります。見出しの列は %2 個です")
-                                  .arg(fields.size())
-                                  .arg(header.size()));
-        DesignRow row;
-        row.line = line;
-        for (qsizetype c = 0; c < header.size(); ++c) {
-            const QString &column = header[c];
-            const QString &value = fields[c];
-            if (column == QStringLiteral("condition")) {
-                row.condition = value == QStringLiteral("n/a") ? QString() : value;
-                continue;
-            }
-            if (isMissing(value))
-                continue;
-            if (column == QStringLiteral("order"))
-                row.order = reader.order(value, line);
-            else if (column == QStringLiteral("test_surround"))
-                row.testSurround = reader.number(value, line, column);
-            else if (column == QStringLiteral("test_square"))
-                row.testSquare = reader.number(value, line, column);
-            else if (column == QStringLiteral("comparison_surround"))
-                row.comparisonSurround = reader.number(value, line, column);
-            else if (column == QStringLiteral("side"))
-                row.side = reader.number(value, line, column);
-            else if (column == QStringLiteral("ascending_start"))
-                row.ascendingStart = reader.number(value, line, column);
-            else
-                row.descendingStart = reader.number(value, line, column);
         }
+        const QStringList values = reader.cells(line, lineNumber, commas).values;
+        if (std::all_of(values.begin(), values.end(),
+                        [](const QString &value) { return value.trimmed().isEmpty(); }))
+            continue;
+        reader.checkLength(values, columns, lineNumber);
+        reader.checkOneFormEach(columns, values, lineNumber);
+        if (design.rows.size() == largestTrialCount)
+            reader.failLine(lineNumber,
+                            QStringLiteral("試行の行が %1 を超えます").arg(largestTrialCount));
+        DesignRow row;
+        row.line = lineNumber;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            reader.readCell(*columns[c], values[c], lineNumber, row);
         design.rows << row;
     }
     if (design.rows.isEmpty())
-        throw Failure(QStringLiteral("設計ファイル %1 に試行の行がありません").arg(path));
+        reader.failFile(QStringLiteral("に試行の行がありません"));
     return design;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "experiment/comparison_position.h"
 #include "experiment/presentation_order.h"
+#include "luminance/luminance_table.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,12 +23,16 @@ struct DesignRow
     std::optional<PresentationOrder> order;
     std::optional<std::int32_t> ascendingStart;
     std::optional<std::int32_t> descendingStart;
+    std::optional<ComparisonPosition> comparisonPosition; // on the observer's screen
 };
 
 // A design file: a table with a header line, one row per trial, tab-separated (comma-separated
 // when its name ends in ".csv"), UTF-8. Its columns, any subset in any order: condition,
 // test_surround, test_square, comparison_surround, side, order, ascending_start,
-// descending_start. An empty cell or "n/a" leaves that field as it is.
+// descending_start, comparison_position; and, with a luminance table, test_surround_luminance,
+// test_square_luminance and comparison_surround_luminance, in cd/m², which set the field to the
+// grey level whose luminance is nearest. An empty cell or "n/a" leaves that field as it is; a row
+// whose every cell is empty is no trial.
 struct DesignFile
 {
     QString path;
@@ -34,8 +40,16 @@ struct DesignFile
     QList<DesignRow> rows;
 };
 
-// Reads and checks the whole file. Throws a Failure naming the file, and the line and column of
-// what is wrong in it.
-[[nodiscard]] DesignFile readDesignFile(const QString &path);
+// The largest design file read: far more than any session's table needs.
+constexpr qint64 largestDesignFile = 10 * 1024 * 1024;
+// The most trials a session may plan; a design with more rows could never run.
+constexpr qsizetype largestTrialCount = 100000;
+
+// Reads and checks the whole file; only a regular file is opened, so that a device or a FIFO
+// named by mistake can neither fill the memory nor keep the program waiting. Throws a Failure
+// naming the file, and the line and column of what is wrong in it. Luminance columns need the
+// screen's luminance table.
+[[nodiscard]] DesignFile readDesignFile(const QString &path, const LuminanceTable *table = nullptr);
 // The same, from bytes already read.
-[[nodiscard]] DesignFile parseDesign(const QString &path, const QByteArray &bytes);
+[[nodiscard]] DesignFile parseDesign(const QString &path, const QByteArray &bytes,
+                                     const LuminanceTable *table = nullptr);

@@ -26,7 +26,7 @@ struct PlannedTrial
 };
 
 // The trials in the order they run. The same options, seed included, give the same trials on any
-// machine.
+// machine. Throws a Failure when they would be more than largestTrialCount.
 [[nodiscard]] QList<PlannedTrial> planTrials(qsizetype rows, const SeriesOptions &options);
 
 // A session's way through its planned trials.

@@ -18,15 +18,21 @@ RecordedDesign describeForRecording(const Series &series)
 }
 
 Resumption findInterruptedSession(const RecordingSettings &recording, const DesignFile &design,
-                                  const SeriesOptions &options, std::optional<std::uint64_t> seed)
+                                  const SeriesOptions &options, std::optional<std::uint64_t> seed,
+                                  ColumnSet columns)
 {
-    Resumption resumption{readNewestRun(recording), 0, 0};
-    const QString run = resumption.run.resultsPath;
+    Resumption resumption{readNewestRun(recording, tsvHeader(columns)), 0, 0};
+    const QString run = resumption.run.results->path();
     const auto refuse = [&run](const QString &why) -> Failure {
         return Failure(QStringLiteral("記録 %1 を続けられません: %2").arg(run, why));
     };
 
-    const std::optional<RecordedDesign> recorded = designOf(resumption.run.sidecar);
+    std::optional<RecordedDesign> recorded;
+    try {
+        recorded = designOf(resumption.run.sidecar);
+    } catch (const Failure &failure) {
+        throw refuse(failure.message());
+    }
     if (!recorded)
         throw refuse(QStringLiteral("設計ファイルなしで記録されています"));
     if (recorded->sha256 != design.sha256)
@@ -63,7 +69,9 @@ Resumption findInterruptedSession(const RecordingSettings &recording, const Desi
                              .arg(expected.repetition)
                              .arg(row.design ? row.design->designRow : 0)
                              .arg(row.design ? row.design->repetition : 0));
-        if (row.endedBy == TrialEnd::NextTrial)
+        // A trial whose setting was taken is done; one restarted by a switch of the order, or cut
+        // short by a signal, runs again.
+        if (settingTaken(row.endedBy))
             ++resumption.position;
     }
     if (resumption.position >= trials.size())

@@ -22,11 +22,12 @@ struct Resumption
     std::uint64_t seed = 0;
 };
 
-// Finds the newest run of this observer and session and checks that it was made from this design
-// file (by its SHA-256), these options and this seed (the run's own, when none is given), and
-// that its rows are the design's trials in order. Changes nothing on the disk. Throws a Failure
-// saying what does not match.
+// Finds the newest run of this observer and session (recorded with these columns) and checks that
+// it was made from this design file (by its SHA-256), these options and this seed (the run's own,
+// when none is given), and that its rows are the design's trials in order. Changes nothing on the
+// disk. Throws a Failure saying what does not match.
 [[nodiscard]] Resumption findInterruptedSession(const RecordingSettings &recording,
                                                 const DesignFile &design,
                                                 const SeriesOptions &options,
-                                                std::optional<std::uint64_t> seed);
+                                                std::optional<std::uint64_t> seed,
+                                                ColumnSet columns = {true});

@@ -1,6 +1,7 @@
 #include "observer_view/observer_view.h"
 
 #include "platform/image_control.h"
+#include "platform/spin_edit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,9 +21,10 @@ constexpr QSize stimulusSize(400, 400);
 } // namespace
 
 ObserverView::ObserverView(const ImageControl *test, const ImageControl *comparison,
-                           int backgroundGrey, QWidget *keysGoTo, QWidget *parent)
+                           int backgroundGrey, SpinEdit *comparisonField, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_test(test), m_comparison(comparison),
-      m_background(backgroundGrey, backgroundGrey, backgroundGrey), m_keysGoTo(keysGoTo)
+      m_background(backgroundGrey, backgroundGrey, backgroundGrey),
+      m_comparisonField(comparisonField)
 {
     setWindowTitle(QStringLiteral("観察者の画面"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -32,7 +34,8 @@ ObserverView::ObserverView(const ImageControl *test, const ImageControl *compari
     setAttribute(Qt::WA_ShowWithoutActivating);
     for (const ImageControl *image : {test, comparison}) {
         connect(image, &ImageControl::rasterChanged, this, [this, image](const QRect &area) {
-            update(logicalArea(shown(image).deviceArea(area), devicePixelRatioF()));
+            if (m_showing == Showing::Stimuli)
+                update(logicalArea(shown(image).deviceArea(area), devicePixelRatioF()));
         });
     }
     connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen *screen) {
@@ -54,6 +57,36 @@ void ObserverView::showOn(QScreen *screen)
     show();
 }
 
+void ObserverView::setComparisonPosition(ComparisonPosition position)
+{
+    if (position != m_position) {
+        m_position = position;
+        update();
+    }
+}
+
+void ObserverView::showStimuli()
+{
+    setShowing(Showing::Stimuli);
+}
+
+void ObserverView::showBackground()
+{
+    setShowing(Showing::Background);
+}
+
+void ObserverView::showText(const QString &text)
+{
+    m_text = text;
+    setShowing(Showing::Text);
+}
+
+void ObserverView::setShowing(Showing showing)
+{
+    m_showing = showing;
+    update();
+}
+
 ShownRaster ObserverView::shown(const ImageControl *image) const
 {
     const int factor = pixelFactor(devicePixelRatioF());
@@ -65,7 +98,10 @@ ShownRaster ObserverView::shown(const ImageControl *image) const
     const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
     const QPoint corner((device.width() - both.width() * factor) / 2,
                         (device.height() - both.height() * factor) / 2);
-    const QPoint offset = image == m_test ? QPoint() : QPoint((test.width() + gap) * factor, 0);
+    const bool standsRight = (image == m_comparison) == (m_position == ComparisonPosition::Right);
+    const int leftWidth =
+        m_position == ComparisonPosition::Right ? test.width() : comparison.width();
+    const QPoint offset = standsRight ? QPoint((leftWidth + gap) * factor, 0) : QPoint();
     const QSize size = (image == m_test ? test : comparison) * factor;
     return {image->raster(), QRect(corner + offset, size), factor};
 }
@@ -78,6 +114,12 @@ void ObserverView::paintEvent(QPaintEvent *event)
     const QRect exposed =
         QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio)
             .toAlignedRect();
+    if (m_showing != Showing::Stimuli) {
+        painter.fillRect(exposed, m_background);
+        if (m_showing == Showing::Text)
+            paintText(painter);
+        return;
+    }
     const ShownRaster test = shown(m_test), comparison = shown(m_comparison);
     // The background where no stimulus stands, then the stimuli.
     const QRegion background = QRegion(exposed) - test.target - comparison.target;
@@ -85,6 +127,18 @@ void ObserverView::paintEvent(QPaintEvent *event)
         painter.fillRect(part, m_background);
     test.paint(painter, exposed);
     comparison.paint(painter, exposed);
+}
+
+void ObserverView::paintText(QPainter &painter) const
+{
+    // Centred, in the window's typeface, light on a dark background and dark on a light one.
+    painter.resetTransform();
+    QFont font(QStringList{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(m_background.red() < 128 ? Qt::white : Qt::black);
+    const QRect area = rect().adjusted(width() / 5, 0, -width() / 5, 0);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_text);
 }
 
 QRect ObserverView::stimulusArea() const
@@ -95,7 +149,7 @@ QRect ObserverView::stimulusArea() const
 void ObserverView::compareWithScreen(const QImage &shownOnScreen, const QRect &area,
                                      ReadBack &readBack) const
 {
-    if (!isVisible())
+    if (!isVisible() || m_showing != Showing::Stimuli)
         return;
     const QPoint areaCorner = (QPointF(area.topLeft()) * devicePixelRatioF()).toPoint();
     for (const ImageControl *image : {m_test, m_comparison}) {
@@ -108,17 +162,37 @@ void ObserverView::forward(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
         return; // no other key of the observer's does anything
+    if (m_paced && m_showing != Showing::Stimuli)
+        return;
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
                    event->isAutoRepeat(), quint16(event->count()));
-    QApplication::sendEvent(m_keysGoTo, &copy);
+    QApplication::sendEvent(m_comparisonField, &copy);
 }
 
 void ObserverView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_paced) {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            // A key held down repeats: the X server sends each repeat as a release and a press at
+            // the same moment, which Qt does not always mark. Only a press of a key that was let
+            // go before is the observer's answer.
+            const bool repeat =
+                event->isAutoRepeat() || m_lastRelease.value(key, 0) == event->timestamp();
+            if (!repeat)
+                emit enterPressed();
+            return;
+        }
+        if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && m_showing == Showing::Stimuli) {
+            m_comparisonField->step(key == Qt::Key_PageUp ? 10 : -10);
+            return;
+        }
+    }
     forward(event);
 }
 
 void ObserverView::keyReleaseEvent(QKeyEvent *event)
 {
+    m_lastRelease.insert(event->key(), event->timestamp());
     forward(event);
 }

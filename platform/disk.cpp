@@ -25,13 +25,18 @@ HANDLE systemHandle(QFileDevice &file)
     return HANDLE(_get_osfhandle(file.handle()));
 }
 
-std::optional<FileIdentity> identityOf(HANDLE handle)
+std::optional<FileState> stateOf(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION information = {};
     if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
         return std::nullopt;
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    const auto join = [](DWORD high, DWORD low) { return (quint64(high) << 32) | low; };
+    return FileState{{information.dwVolumeSerialNumber,
+                      join(information.nFileIndexHigh, information.nFileIndexLow)},
+                     qint64(join(information.nFileSizeHigh, information.nFileSizeLow)),
+                     qint64(join(information.ftLastWriteTime.dwHighDateTime,
+                                 information.ftLastWriteTime.dwLowDateTime)) *
+                         100};
 }
 
 } // namespace
@@ -63,9 +68,9 @@ bool reserveSpace(QFileDevice &file, qint64 offset, qint64 length, QString *erro
     return true; // the filesystem cannot reserve: the write finds out for itself
 }
 
-std::optional<FileIdentity> identityOf(QFileDevice &file)
+std::optional<FileState> stateOf(QFileDevice &file)
 {
-    return identityOf(systemHandle(file));
+    return stateOf(systemHandle(file));
 }
 
 std::optional<FileIdentity> identityAt(const QString &path)
@@ -78,9 +83,9 @@ std::optional<FileIdentity> identityAt(const QString &path)
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    const std::optional<FileIdentity> identity = identityOf(handle);
+    const std::optional<FileState> state = stateOf(handle);
     CloseHandle(handle);
-    return identity;
+    return state ? std::optional(state->identity) : std::nullopt;
 }
 
 bool lockExclusively(QFileDevice &file)
@@ -126,12 +131,14 @@ bool reserveSpace(QFileDevice &file, qint64 offset, qint64 length, QString *erro
     return true; // the filesystem cannot reserve: the write finds out for itself
 }
 
-std::optional<FileIdentity> identityOf(QFileDevice &file)
+std::optional<FileState> stateOf(QFileDevice &file)
 {
     struct stat status = {};
     if (::fstat(file.handle(), &status) != 0)
         return std::nullopt;
-    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino)};
+    return FileState{{quint64(status.st_dev), quint64(status.st_ino)},
+                     qint64(status.st_size),
+                     qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 std::optional<FileIdentity> identityAt(const QString &path)

@@ -29,9 +29,18 @@ struct FileIdentity
     quint64 file = 0;
     bool operator==(const FileIdentity &) const = default;
 };
-[[nodiscard]] std::optional<FileIdentity> identityOf(QFileDevice &file);
 // What stands at the path itself, a link not followed; none when nothing does.
 [[nodiscard]] std::optional<FileIdentity> identityAt(const QString &path);
+
+// An open file as it stands: which file, how long, and when it was last written.
+struct FileState
+{
+    FileIdentity identity;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds
+    bool operator==(const FileState &) const = default;
+};
+[[nodiscard]] std::optional<FileState> stateOf(QFileDevice &file);
 
 // Takes the open file for this program alone, against every other program that asks the same; the
 // system lets it go when the program ends, however it ends. False when another program holds it.

@@ -29,6 +29,9 @@ public:
     // to the caller.
     void setValue(std::int32_t value);
 
+    // Steps the value as the user's ↑ or ↓ does, by `delta`: a change the user made.
+    void step(int delta);
+
     // Runs after every change of the text. A failure it throws while the user is editing is
     // shown in the error box.
     void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
@@ -45,7 +48,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void step(int delta);
     void runChangeHandler();
     void runUserChange(const std::function<void()> &change);
     [[nodiscard]] bool isAcceptedCharacter(QChar c) const;

@@ -6,16 +6,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <filesystem>
 #include <system_error>
 
-void replaceWholeFile(const QString &path, const QByteArray &bytes)
+namespace {
+
+Failure cannotWrite(const QString &path, const QString &reason)
+{
+    return Failure(QStringLiteral("ファイル %1 を書き込めません: %2").arg(path, reason));
+}
+
+// Writes `bytes` to a new file beside `path`, room reserved and flushed, and returns its name.
+// Throws a Failure naming `path`, leaving nothing beside it.
+QString writeBeside(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
-    const auto fail = [&path](const QString &reason) {
-        return Failure(QStringLiteral("ファイル %1 を書き込めません: %2").arg(path, reason));
-    };
     // A name of its own beside the target, so that the rename stays on one filesystem.
     QFile temporary;
     do {
@@ -26,7 +33,7 @@ void replaceWholeFile(const QString &path, const QByteArray &bytes)
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) &&
             !QFileInfo::exists(temporary.fileName()))
-            throw fail(temporary.errorString());
+            throw cannotWrite(path, temporary.errorString());
     } while (!temporary.isOpen());
     QString reason;
     const bool written = reserveSpace(temporary, 0, bytes.size(), &reason) &&
@@ -34,18 +41,46 @@ void replaceWholeFile(const QString &path, const QByteArray &bytes)
     if (!written && reason.isEmpty())
         reason = temporary.errorString();
     temporary.close();
-    if (written && temporary.error() == QFileDevice::NoError) {
-        std::error_code error;
-        std::filesystem::rename(temporary.fileName().toStdU16String(), path.toStdU16String(),
-                                error);
-        if (!error) {
-            syncFolder(target.absolutePath());
-            return;
-        }
-        reason = QString::fromLocal8Bit(error.message());
-    } else if (reason.isEmpty()) {
+    if (written && temporary.error() == QFileDevice::NoError)
+        return temporary.fileName();
+    if (reason.isEmpty())
         reason = temporary.errorString();
-    }
     QFile::remove(temporary.fileName());
-    throw fail(reason);
+    throw cannotWrite(path, reason);
+}
+
+// Puts the file written beside `path` in its place; throws a Failure naming `path`, removing it.
+void renameOver(const QString &temporary, const QString &path)
+{
+    std::error_code error;
+    std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
+    if (!error) {
+        syncFolder(QFileInfo(path).absolutePath());
+        return;
+    }
+    QFile::remove(temporary);
+    throw cannotWrite(path, QString::fromLocal8Bit(error.message()));
+}
+
+} // namespace
+
+void replaceWholeFile(const QString &path, const QByteArray &bytes)
+{
+    renameOver(writeBeside(path, bytes), path);
+}
+
+void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
+{
+    QStringList written;
+    try {
+        for (const auto &[path, bytes] : files)
+            written << writeBeside(path, bytes);
+        // Nothing can now fail for want of room; a rename fails, if at all, at the first.
+        for (qsizetype i = 0; i < files.size(); ++i)
+            renameOver(written[i], files[i].first);
+    } catch (const Failure &) {
+        for (const QString &temporary : std::as_const(written))
+            QFile::remove(temporary); // those already renamed are gone from here
+        throw;
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // Replaces the file at `path` by `bytes`, or makes it: the new file is written beside the old one,
@@ -8,3 +10,6 @@
 // path is replaced, never followed. Throws a Failure naming the file and the system's reason when
 // any step fails; the old file then stays as it was and nothing is left beside it.
 void replaceWholeFile(const QString &path, const QByteArray &bytes);
+// Replaces several files as one: every one is written beside its old one first, and only when all
+// are written are they renamed into place, so that a failure to write any keeps every old one.
+void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files);

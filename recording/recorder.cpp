@@ -2,8 +2,11 @@
 
 #include "platform/error_box.h"
 #include "platform/failure.h"
+#include "platform/screen_description.h"
 #include "platform/whole_file.h"
+#include "recording/run_files.h"
 #include "recording/summary.h"
+#include "recording/summary_chart.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,20 +20,6 @@
 #include <system_error>
 
 namespace {
-
-QJsonObject describe(const QScreen *screen)
-{
-    if (!screen)
-        return {};
-    return QJsonObject{
-        {QStringLiteral("Name"), screen->name()},
-        {QStringLiteral("Width"), screen->geometry().width()},
-        {QStringLiteral("Height"), screen->geometry().height()},
-        {QStringLiteral("DevicePixelRatio"), screen->devicePixelRatio()},
-        {QStringLiteral("ColorDepth"), screen->depth()},
-        {QStringLiteral("RefreshRate"), screen->refreshRate()},
-    };
-}
 
 void createFolder(const QString &folder)
 {
@@ -52,106 +41,20 @@ void tell(const QString &message, bool inABox)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-QJsonObject dictionary(const QList<ResultColumn> &columns)
-{
-    QJsonObject json;
-    for (const ResultColumn &column : columns) {
-        QJsonObject description{{QStringLiteral("LongName"), column.longName},
-                                {QStringLiteral("Description"), column.description}};
-        if (!column.units.isEmpty())
-            description.insert(QStringLiteral("Units"), column.units);
-        if (!column.levels.isEmpty()) {
-            QJsonObject levels;
-            for (const auto &[level, meaning] : column.levels)
-                levels.insert(level, meaning);
-            description.insert(QStringLiteral("Levels"), levels);
-        }
-        json.insert(column.name, description);
-    }
-    return json;
-}
-
-QString runStem(const RecordingSettings &settings, int run)
-{
-    return QStringLiteral("sub-%1_ses-%2_task-lightness_run-%3")
-        .arg(settings.observer, settings.session)
-        .arg(run);
-}
-
 } // namespace
-
-RecordedRun readNewestRun(const RecordingSettings &settings)
-{
-    const QDir folder(settings.folder);
-    RecordedRun found;
-    for (int run = 1;; ++run) {
-        const QString tsv =
-            folder.absoluteFilePath(runStem(settings, run) + QStringLiteral("_beh.tsv"));
-        if (!QFileInfo::exists(tsv))
-            break;
-        found.run = run;
-        found.resultsPath = tsv;
-        found.sidecarPath =
-            folder.absoluteFilePath(runStem(settings, run) + QStringLiteral("_beh.json"));
-    }
-    if (found.run == 0)
-        throw Failure(QStringLiteral("%1 に観察者 %2、セッション %3 の記録がありません")
-                          .arg(folder.absolutePath(), settings.observer, settings.session));
-
-    QFile sidecar(found.sidecarPath);
-    QJsonParseError error;
-    if (!sidecar.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("ファイル %1 を読めません: %2")
-                          .arg(found.sidecarPath, sidecar.errorString()));
-    found.sidecar = QJsonDocument::fromJson(sidecar.readAll(), &error).object();
-    if (error.error != QJsonParseError::NoError)
-        throw Failure(QStringLiteral("ファイル %1 を読めません: %2")
-                          .arg(found.sidecarPath, error.errorString()));
-
-    QFile results(found.resultsPath);
-    if (!results.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("ファイル %1 を読めません: %2")
-                          .arg(found.resultsPath, results.errorString()));
-    QList<QByteArray> lines = results.readAll().split('\n');
-    lines.removeLast(); // after the last line end: nothing, or a line never finished
-    if (lines.isEmpty())
-        throw Failure(
-            QStringLiteral("ファイル %1 に見出しの行がありません").arg(found.resultsPath));
-    const QStringList header = QString::fromUtf8(lines.takeFirst()).split(u'\t');
-    for (const QByteArray &line : std::as_const(lines)) {
-        const std::optional<TrialRow> row = rowFromTsv(header, QString::fromUtf8(line));
-        if (!row)
-            throw Failure(QStringLiteral("ファイル %1 の %2 行目を読めません")
-                              .arg(found.resultsPath)
-                              .arg(found.rows.size() + 2));
-        found.rows << *row;
-    }
-    return found;
-}
-
-std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
-{
-    if (!sidecar.contains(QStringLiteral("Design")))
-        return std::nullopt;
-    const QJsonObject design = sidecar.value(QStringLiteral("Design")).toObject();
-    const QJsonObject options = sidecar.value(QStringLiteral("Options")).toObject();
-    RecordedDesign recorded;
-    recorded.file = design.value(QStringLiteral("File")).toString();
-    recorded.sha256 = design.value(QStringLiteral("SHA256")).toString();
-    recorded.rows = design.value(QStringLiteral("Rows")).toInt();
-    recorded.repeat = options.value(QStringLiteral("Repeat")).toInt();
-    recorded.shuffle = options.value(QStringLiteral("Shuffle")).toBool();
-    recorded.startJitter = options.value(QStringLiteral("StartJitter")).toInt();
-    recorded.seed = std::uint64_t(sidecar.value(QStringLiteral("Seed")).toInteger());
-    return recorded;
-}
 
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<RecordedDesign> design, const RecordedRun *resumed,
+                   bool withComparisonPosition, std::optional<LuminanceTable> luminance,
                    QObject *parent)
-    : QObject(parent), m_settings(settings), m_design(std::move(design)),
-      m_started(QDateTime::currentDateTime()), m_screen(describe(screen))
+    : QObject(parent), m_settings(settings),
+      m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition,
+                                             luminance.has_value()},
+      m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
+      m_screen(describeScreen(screen))
 {
+    m_pictureDue.setSingleShot(true);
+    connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
     if (resumed)
         continueRun(*resumed);
     else
@@ -162,22 +65,22 @@ void Recorder::createRun()
 {
     createFolder(m_settings.folder);
     const QDir folder(m_settings.folder);
-    // The first run whose files do not exist: no run's files are ever overwritten or continued.
-    for (int run = 1; !m_results; ++run) {
-        const QString stem = folder.absoluteFilePath(runStem(m_settings, run));
+    // Above every run that has any file at all: no run's files are ever overwritten, continued or
+    // reached through a link.
+    for (int run = highestRun(m_settings.folder, m_settings.observer, m_settings.session) + 1;
+         !m_results; ++run) {
+        const QString stem =
+            folder.absoluteFilePath(runStem(m_settings.observer, m_settings.session, run));
         const QString tsv = stem + QStringLiteral("_beh.tsv");
-        const QString json = stem + QStringLiteral("_beh.json");
-        if (QFileInfo::exists(tsv) || QFileInfo::exists(json))
-            continue;
         try {
-            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_design.has_value()));
+            m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_columns));
         } catch (const Failure &) {
-            if (QFileInfo::exists(tsv))
+            if (QFileInfo(tsv).exists() || QFileInfo(tsv).isSymLink())
                 continue; // another program took this run a moment ago
             throw;
         }
         m_run = run;
-        m_sidecarPath = json;
+        m_sidecarPath = stem + QStringLiteral("_beh.json");
         m_summaryPath = stem + QStringLiteral("_summary.tsv");
     }
     try {
@@ -192,24 +95,44 @@ void Recorder::createRun()
 
 void Recorder::continueRun(const RecordedRun &run)
 {
-    m_results = std::make_unique<ResultsFile>(run.resultsPath);
+    m_results = run.results;
+    // What a program killed while replacing this run's sidecar or summary left beside them.
+    const QFileInfo results(m_results->path());
+    const QString stem = results.fileName().chopped(int(qstrlen("_beh.tsv")));
+    for (const QString &leftover : results.dir().entryList({QStringLiteral(".%1_*.tmp").arg(stem)},
+                                                           QDir::Files | QDir::Hidden))
+        QFile::remove(results.dir().absoluteFilePath(leftover));
+    // The rows that waited in the home folder go where they belong first.
+    if (!run.keptLines.isEmpty()) {
+        if (!m_results->append(run.keptLines))
+            throw Failure(QStringLiteral("控えてあった試行をファイル %1 に書き込めません: %2")
+                              .arg(m_results->path(), m_results->error()));
+        for (const std::shared_ptr<ResultsFile> &kept : run.keptFiles) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("%1 に控えてあった試行を %2 に書き込みました")
+                                        .arg(kept->path(), m_results->path())));
+            QFile::remove(kept->path());
+        }
+    }
     m_run = run.run;
     m_sidecarPath = run.sidecarPath;
-    m_summaryPath = run.resultsPath.chopped(int(QStringLiteral("_beh.tsv").size())) +
+    m_summaryPath = m_results->path().chopped(int(QStringLiteral("_beh.tsv").size())) +
                     QStringLiteral("_summary.tsv");
     m_rows = run.rows;
-    m_trials = run.rows.isEmpty() ? 0 : run.rows.last().trial;
+    m_trials = int(run.rows.size());
     m_started = QDateTime::fromString(run.sidecar.value(QStringLiteral("StartTime")).toString(),
                                       Qt::ISODateWithMs);
     m_resumed = run.sidecar.value(QStringLiteral("Resumed")).toArray();
     m_resumed.append(isoTime(QDateTime::currentDateTime()));
+    m_fields = run.sidecar.value(QStringLiteral("Fields")).toObject();
+    m_resumedFields = run.fieldsAfterLastTrial;
     writeSidecar();
     writeSummary();
 }
 
 void Recorder::setScreen(const QScreen *screen)
 {
-    m_screen = describe(screen);
+    m_screen = describeScreen(screen);
 }
 
 void Recorder::trialStarted(const TrialStart &start)
@@ -225,6 +148,8 @@ void Recorder::trialStarted(const TrialStart &start)
     row.testSurround = start.testSurround;
     row.testSquare = start.testSquare;
     row.testSide = start.testSide;
+    if (m_columns.comparisonPosition)
+        row.comparisonPosition = start.comparisonPosition;
     row.comparisonSurround = m_comparisonSurround;
     row.comparisonSide = m_comparisonSide;
     row.finalValue = m_comparisonValue;
@@ -235,12 +160,23 @@ void Recorder::trialStarted(const TrialStart &start)
     m_sinceTrialStart.start();
 }
 
+void Recorder::trialShownToObserver()
+{
+    if (m_trial) {
+        m_trial->onset = QDateTime::currentDateTime();
+        m_sinceTrialStart.restart();
+        m_shownYet = true;
+    }
+}
+
 void Recorder::trialShown()
 {
     if (m_trial && !m_shownYet) {
         m_trial->onset = QDateTime::currentDateTime();
         m_shownYet = true;
     }
+    if (m_pictureDue.isActive())
+        m_pictureDue.start(0); // the summary's picture, now that the stimuli are shown
 }
 
 void Recorder::comparisonDrawn(int surround, int side, int value)
@@ -272,8 +208,17 @@ QByteArray Recorder::closeRunningTrial(TrialEnd end)
 {
     m_trial->endedBy = end;
     m_trial->duration = secondsSinceStart();
+    if (m_luminance) {
+        const auto at = [this](int grey) { return luminanceAt(*m_luminance, grey); };
+        m_trial->luminance = TrialLuminances{
+            at(m_trial->startValue), at(m_trial->testSurround), at(m_trial->testSquare),
+            at(m_trial->comparisonSurround), at(m_trial->finalValue)};
+    }
     m_rows << *m_trial;
     m_trial.reset();
+    // What the experimenter had set when the trial ended, so that a resumed session shows it.
+    if (m_fieldReader)
+        m_fields = fieldsToJson(m_rows.last().trial, m_fieldReader());
     return tsvLine(m_rows.last());
 }
 
@@ -286,14 +231,60 @@ void Recorder::endTrial(TrialEnd end)
 {
     if (!m_trial || m_finished)
         return;
-    if (m_results->append(closeRunningTrial(end))) {
-        bringDerivedFilesUpToDate(false, true);
-    } else {
-        ErrorBox::show(QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と"
-                                      "一緒にもう一度書き込みます")
-                           .arg(m_results->path(), m_results->error()));
-    }
+    if (!writeRows(closeRunningTrial(end)))
+        ErrorBox::show(
+            QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と一緒にもう一度"
+                           "書き込みます%3")
+                .arg(m_results->path(), m_results->error(), keptWhere()));
+    bringDerivedFilesUpToDate(true, true);
     emit statusChanged();
+}
+
+bool Recorder::writeRows(const QByteArray &lines)
+{
+    if (m_results->append(lines)) {
+        // What waited is in the results now: the copy kept meanwhile has done its work.
+        if (m_rescue) {
+            QFile::remove(m_rescue->path());
+            m_rescue.reset();
+            m_rescued = 0;
+        }
+        return true;
+    }
+    // Waiting rows are kept on the disk at once, in the home folder, so that a crash loses none.
+    const QByteArray &waiting = m_results->waiting();
+    try {
+        if (!m_rescue)
+            m_rescue = std::make_unique<ResultsFile>(rescuePath(), tsvHeader(m_columns));
+        (void)m_rescue->append(waiting.mid(m_rescued));
+        m_rescued = waiting.size();
+        m_rescueError = m_rescue->error();
+    } catch (const Failure &failure) {
+        m_rescueError = failure.message();
+    }
+    return false;
+}
+
+bool Recorder::waitingRowsAreKept() const
+{
+    return m_rescue && !m_rescue->hasWaitingLines() && m_rescued == m_results->waiting().size();
+}
+
+QString Recorder::keptWhere() const
+{
+    if (waitingRowsAreKept())
+        return QStringLiteral("（それまでは %1 に控えてあります）").arg(m_rescue->path());
+    return QStringLiteral("（控えのファイルも書けません: %1）").arg(m_rescueError);
+}
+
+QString Recorder::rescuePath() const
+{
+    // A name of its own in the home folder: never the results file itself, nor an earlier copy.
+    const QString home = QDir::home().absoluteFilePath(QFileInfo(m_results->path()).fileName());
+    QString path = home;
+    for (int copy = 2; QFileInfo(path).exists() || QFileInfo(path).isSymLink(); ++copy)
+        path = home.chopped(4) + QStringLiteral("-%1.tsv").arg(copy);
+    return path;
 }
 
 void Recorder::finish(TrialEnd end)
@@ -305,27 +296,28 @@ void Recorder::finish(TrialEnd end)
     m_finished = true;
 
     // The waiting rows, tried once more with the last one.
-    if ((!last.isEmpty() || m_results->hasWaitingLines()) && !m_results->append(last)) {
+    if ((!last.isEmpty() || m_results->hasWaitingLines()) && !writeRows(last)) {
         const qsizetype lines = m_results->waitingLines();
-        const QString home = QDir::home().absoluteFilePath(QFileInfo(m_results->path()).fileName());
-        QString rescue = home;
-        for (int copy = 2; QFileInfo::exists(rescue); ++copy)
-            rescue = home.chopped(4) + QStringLiteral("-%1.tsv").arg(copy);
-        try {
-            ResultsFile file(rescue, tsvHeader(m_design.has_value()));
-            if (!file.append(m_results->waiting()))
-                throw Failure(file.error());
+        if (waitingRowsAreKept()) {
             tell(QStringLiteral("%1 試行をファイル %2 に書き込めませんでした（%3）。"
                                 "それらの試行は %4 に書き込みました")
                      .arg(lines)
-                     .arg(m_results->path(), m_results->error(), rescue),
+                     .arg(m_results->path(), m_results->error(), m_rescue->path()),
                  inABox);
-        } catch (const Failure &failure) {
-            tell(QStringLiteral("%1 試行をファイル %2 にも %3 にも書き込めませんでした（%4）。"
-                                "それらの試行は失われました")
-                     .arg(lines)
-                     .arg(m_results->path(), rescue, failure.message()),
-                 inABox);
+        } else {
+            m_rowsLost = true;
+            const QString lost =
+                QStringLiteral("%1 試行をファイル %2 にも控えのファイル%3にも書き込めませんでした"
+                               "（%4）。それらの試行は失われました")
+                    .arg(lines)
+                    .arg(m_results->path(),
+                         m_rescue ? QStringLiteral(" %1 ").arg(m_rescue->path())
+                                  : QStringLiteral(" "),
+                         m_rescueError);
+            // Said on standard error as well, whoever started the program.
+            std::fprintf(stderr, "%s\n", qPrintable(lost));
+            if (inABox)
+                ErrorBox::show(lost);
         }
     }
     bringDerivedFilesUpToDate(true, inABox);
@@ -351,10 +343,14 @@ void Recorder::bringDerivedFilesUpToDate(bool withSidecar, bool inABox)
 
 void Recorder::screenChecked(ReadBack::Verdict verdict)
 {
+    const QString before = m_screenCheck;
     if (verdict == ReadBack::Verdict::Transformed)
         m_screenCheck = QStringLiteral("differs");
     else if (verdict == ReadBack::Verdict::Exact && m_screenCheck != QStringLiteral("differs"))
         m_screenCheck = QStringLiteral("exact");
+    // On the disk as soon as it is known, not only when the session ends.
+    if (m_screenCheck != before && !m_finished)
+        bringDerivedFilesUpToDate(true, true);
 }
 
 QJsonObject Recorder::sidecar() const
@@ -366,7 +362,7 @@ QJsonObject Recorder::sidecar() const
                         "grey level of the comparison square until it looks as light as the test "
                         "square.")},
     };
-    const QJsonObject columns = dictionary(resultColumns(m_design.has_value()));
+    const QJsonObject columns = columnDictionary(resultColumns(m_columns));
     for (auto it = columns.begin(); it != columns.end(); ++it)
         json.insert(it.key(), it.value());
     json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());
@@ -390,6 +386,10 @@ QJsonObject Recorder::sidecar() const
                                 {QStringLiteral("StartJitter"), m_design->startJitter}});
         json.insert(QStringLiteral("Seed"), qint64(m_design->seed));
     }
+    if (!m_fields.isEmpty())
+        json.insert(QStringLiteral("Fields"), m_fields);
+    if (m_luminance)
+        json.insert(QStringLiteral("LuminanceTable"), describeForSidecar(*m_luminance));
     json.insert(QStringLiteral("Screen"), m_screen);
     json.insert(QStringLiteral("ScreenCheck"), m_screenCheck);
     return json;
@@ -402,10 +402,45 @@ void Recorder::writeSidecar()
 
 void Recorder::writeSummary()
 {
-    replaceWholeFile(m_summaryPath, summaryTsv(m_rows));
+    replaceWholeFile(m_summaryPath, summaryTsv(m_rows, m_columns.luminance));
     const QString dictionaryPath = m_summaryPath.chopped(4) + QStringLiteral(".json");
     if (!QFileInfo::exists(dictionaryPath))
-        replaceWholeFile(
-            dictionaryPath,
-            QJsonDocument(dictionary(summaryColumns())).toJson(QJsonDocument::Indented));
+        replaceWholeFile(dictionaryPath,
+                         QJsonDocument(columnDictionary(summaryColumns(m_columns.luminance)))
+                             .toJson(QJsonDocument::Indented));
+    // The picture of the same figures: at the session's end at once; otherwise once the next
+    // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
+    // half a second when no trial follows (the end of a series).
+    if (m_finished)
+        writePicture();
+    else
+        m_pictureDue.start(500);
+}
+
+void Recorder::writePicture()
+{
+    const Chart chart = summaryChart(
+        summarize(m_rows),
+        QStringLiteral("観察者 %1　セッション %2　ラン %3")
+            .arg(m_settings.observer, m_settings.session)
+            .arg(m_run),
+        m_luminance ? std::optional(luminanceAxis(m_luminance->points.last().luminance))
+                    : std::nullopt);
+    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".svg"), chartSvg(chart));
+    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".png"), chartPng(chart));
+}
+
+void Recorder::writeDuePicture()
+{
+    try {
+        writePicture();
+        m_pictureFailureSaid = false;
+    } catch (const Failure &failure) {
+        // Said once, and not when the summary's own failure has been said.
+        if (!m_pictureFailureSaid && !m_derivedFailureSaid)
+            tell(failure.message() +
+                     QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
+                 true);
+        m_pictureFailureSaid = true;
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "luminance/luminance_table.h"
 #include "platform/read_back.h"
+#include "recording/recorded_run.h"
 #include "recording/results_file.h"
 #include "recording/trial_row.h"
 
@@ -10,49 +12,14 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QScreen;
-
-// Where and for whom a session is recorded.
-struct RecordingSettings
-{
-    QString folder;
-    QString observer; // letters and digits
-    QString session;  // letters and digits
-};
-
-// The design a session runs, as its sidecar keeps it: enough to replay the session, and to
-// recognise it when it is resumed.
-struct RecordedDesign
-{
-    QString file;
-    QString sha256;
-    int rows = 0;
-    int repeat = 1;
-    bool shuffle = false;
-    int startJitter = 0;
-    std::uint64_t seed = 0;
-};
-
-// A run already on the disk, read for resuming it.
-struct RecordedRun
-{
-    int run = 0;
-    QString resultsPath;
-    QString sidecarPath;
-    QJsonObject sidecar;
-    QList<TrialRow> rows;
-};
-
-// Reads the newest run of this observer and session without changing anything. Throws a Failure
-// when there is none, or when it cannot be read whole.
-[[nodiscard]] RecordedRun readNewestRun(const RecordingSettings &settings);
-// What a sidecar says of the design a run was made from; none when it was made without one.
-[[nodiscard]] std::optional<RecordedDesign> designOf(const QJsonObject &sidecar);
 
 // What a trial showed when it began.
 struct TrialStart
@@ -63,6 +30,7 @@ struct TrialStart
     int testSquare = 0;
     int testSide = 0;
     std::optional<DesignTrial> design;
+    ComparisonPosition comparisonPosition = ComparisonPosition::Right;
 };
 
 // Records the observer's settings: one row per trial in the run's results file, with a sidecar
@@ -75,15 +43,20 @@ class Recorder : public QObject
     Q_OBJECT
 
 public:
-    // Creates the folder (with its parents) and a new run's files: the first run number whose
-    // files do not exist yet; or, given an earlier run, goes on appending to it. Throws a Failure
-    // naming the folder or file and the system's reason.
+    // Creates the folder (with its parents) and a new run's files, numbered above every run of this
+    // observer and session that has any file; or, given an earlier run, goes on appending to it.
+    // Throws a Failure naming the folder or file and the system's reason. With the screen's
+    // luminance table the sidecar keeps the table.
     Recorder(const RecordingSettings &settings, const QScreen *screen,
              std::optional<RecordedDesign> design = std::nullopt,
-             const RecordedRun *resumed = nullptr, QObject *parent = nullptr);
+             const RecordedRun *resumed = nullptr, bool withComparisonPosition = false,
+             std::optional<LuminanceTable> luminance = std::nullopt, QObject *parent = nullptr);
 
     void trialStarted(const TrialStart &start);
     void trialShown();
+    // The trial's stimuli appeared on the observer's screen after it was drawn (an observer who
+    // paces the session sees them only then): its times count from here.
+    void trialShownToObserver();
     void comparisonDrawn(int surround, int side, int value);
     void observerChanged();
     // Writes the running trial's row, if a trial is running; a failed write is shown in the
@@ -94,15 +67,27 @@ public:
     // Said in boxes, or, where nobody may be there to read a box (a signal), on standard error.
     void finish(TrialEnd end);
     void screenChecked(ReadBack::Verdict verdict);
+    // Where the recorder reads the experimenter's fields when a trial ends.
+    void setFieldReader(std::function<FieldTexts()> reader) { m_fieldReader = std::move(reader); }
     void setScreen(const QScreen *screen);
 
     [[nodiscard]] QString resultsPath() const { return m_results->path(); }
     [[nodiscard]] QString sidecarPath() const { return m_sidecarPath; }
     [[nodiscard]] QString summaryPath() const { return m_summaryPath; }
     [[nodiscard]] int run() const { return m_run; }
+    [[nodiscard]] ColumnSet columns() const { return m_columns; }
     // Rows on the disk: every row ended, but those still waiting.
     [[nodiscard]] int recordedTrials() const { return int(m_rows.size() - waitingTrials()); }
     [[nodiscard]] qsizetype waitingTrials() const { return m_results->waitingLines(); }
+    // A resumed run: the experimenter's fields as its last recorded trial left them, where the
+    // files kept them, and how that trial ended.
+    [[nodiscard]] const std::optional<FieldTexts> &resumedFields() const { return m_resumedFields; }
+    [[nodiscard]] std::optional<TrialEnd> lastTrialEnd() const
+    {
+        return m_rows.isEmpty() ? std::nullopt : std::optional(m_rows.last().endedBy);
+    }
+    // Rows that could be written neither to the results file nor to the home folder.
+    [[nodiscard]] bool rowsLost() const { return m_rowsLost; }
 
 signals:
     void statusChanged();
@@ -113,20 +98,38 @@ private:
     [[nodiscard]] QJsonObject sidecar() const;
     void writeSidecar();
     void writeSummary();
+    // The summary's picture: written by writeSummary() at the session's end, otherwise when due
+    // (after the next trial is shown).
+    void writePicture();
+    void writeDuePicture();
     // The sidecar (when asked) and the summary, which the rows make; a failure is said once.
     void bringDerivedFilesUpToDate(bool withSidecar, bool inABox);
+    // Writes rows to the results file; where that fails, keeps the waiting ones in the home folder.
+    [[nodiscard]] bool writeRows(const QByteArray &lines);
+    [[nodiscard]] bool waitingRowsAreKept() const;
+    [[nodiscard]] QString keptWhere() const;
+    [[nodiscard]] QString rescuePath() const;
     // Ends the running trial: its row joins the others, and its line for the file is returned.
     [[nodiscard]] QByteArray closeRunningTrial(TrialEnd end);
     [[nodiscard]] double secondsSinceStart() const;
 
     RecordingSettings m_settings;
     std::optional<RecordedDesign> m_design;
+    ColumnSet m_columns;
+    std::optional<LuminanceTable> m_luminance;
     int m_run = 0;
     QString m_sidecarPath;
     QString m_summaryPath;
-    std::unique_ptr<ResultsFile> m_results;
+    std::shared_ptr<ResultsFile> m_results;
+    std::unique_ptr<ResultsFile> m_rescue; // the waiting rows, in the home folder
+    qsizetype m_rescued = 0;               // bytes of the waiting rows handed to it
+    QString m_rescueError;
+    bool m_rowsLost = false;
     QDateTime m_started;
     QJsonArray m_resumed; // when an interrupted run was continued
+    QJsonObject m_fields; // the experimenter's fields after the last trial
+    std::optional<FieldTexts> m_resumedFields;
+    std::function<FieldTexts()> m_fieldReader;
     QJsonObject m_screen;
     QString m_screenCheck = QStringLiteral("not yet known");
     QList<TrialRow> m_rows; // every row ended, written or waiting, for the summary
@@ -145,4 +148,6 @@ private:
     int m_trials = 0; // the last trial's number
     bool m_finished = false;
     bool m_derivedFailureSaid = false;
+    QTimer m_pictureDue;
+    bool m_pictureFailureSaid = false;
 };

@@ -1,44 +1,64 @@
 #include "recording/results_file.h"
 
-#include "platform/disk.h"
-#include "platform/failure.h"
-
 #include <QFileInfo>
+
+namespace {
+
+// Read and appended to; the system puts every write at the end.
+constexpr QIODevice::OpenMode appending =
+    QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
+
+} // namespace
 
 ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
     : m_path(path), m_file(std::make_unique<QFile>(path))
 {
-    // Never an existing file: a run's file is never overwritten or continued by another run.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    // Never an existing file: a run's file is never overwritten or continued by another run, and
+    // a link standing at the path is not followed.
+    if (!m_file->open(appending | QIODevice::NewOnly))
         throw Failure(
             QStringLiteral("ファイル %1 を作成できません: %2").arg(path, m_file->errorString()));
-    if (m_file->write(header) != header.size() || !syncToDisk(*m_file)) {
-        const QString reason = m_file->errorString();
+    takeForThisProgram();
+    QString reason;
+    if (!reserveSpace(*m_file, 0, header.size(), &reason) ||
+        m_file->write(header) != header.size() || !syncToDisk(*m_file)) {
+        if (reason.isEmpty())
+            reason = m_file->errorString();
         m_file->close();
         QFile::remove(path);
         throw Failure(QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, reason));
     }
     syncFolder(QFileInfo(path).absolutePath());
     m_goodSize = header.size();
-    // From now on only appended to.
-    m_file->close();
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        throw Failure(
-            QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, m_file->errorString()));
+    noteHowItWasLeft();
 }
 
 ResultsFile::ResultsFile(const QString &path) : m_path(path), m_file(std::make_unique<QFile>(path))
 {
-    if (!m_file->open(QIODevice::ReadOnly))
+    if (!m_file->open(appending | QIODevice::ExistingOnly))
+        throw Failure(
+            QStringLiteral("ファイル %1 を開けません: %2").arg(path, m_file->errorString()));
+    // Taken before it is read: what is read is what this program goes on from.
+    takeForThisProgram();
+    if (!m_file->seek(0))
         throw Failure(
             QStringLiteral("ファイル %1 を読めません: %2").arg(path, m_file->errorString()));
-    const QByteArray bytes = m_file->readAll();
-    m_file->close();
-    // Anything after the last whole line goes with the first append.
-    m_goodSize = bytes.lastIndexOf('\n') + 1;
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    m_bytesAtOpen = m_file->readAll();
+    if (m_file->error() != QFileDevice::NoError)
         throw Failure(
-            QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, m_file->errorString()));
+            QStringLiteral("ファイル %1 を読めません: %2").arg(path, m_file->errorString()));
+    // Anything after the last whole line was left by a write of this program's that a crash cut
+    // short: it goes with the first append.
+    m_goodSize = m_bytesAtOpen.lastIndexOf('\n') + 1;
+    noteHowItWasLeft();
+}
+
+void ResultsFile::takeForThisProgram()
+{
+    if (!lockExclusively(*m_file))
+        throw FileInUse(QStringLiteral("ファイル %1 には、いま動いている別の lightness が記録して"
+                                       "います")
+                            .arg(m_path));
 }
 
 bool ResultsFile::append(const QByteArray &lines)
@@ -52,31 +72,56 @@ bool ResultsFile::append(const QByteArray &lines)
     return false;
 }
 
-bool ResultsFile::writeWaiting()
+bool ResultsFile::isAsLeft()
 {
-    // The open file may no longer be the one at the path (its folder removed, its disk pulled):
-    // what is written then reaches nobody.
-    if (!QFileInfo::exists(m_path)) {
+    // What now stands at the path may be another file (saved over it by an editor or a sync
+    // tool, or a folder, a FIFO): what is written into the open file then reaches nobody.
+    const std::optional<FileIdentity> atPath = identityAt(m_path);
+    if (!atPath) {
         m_error = QStringLiteral("ファイルが見つかりません");
         return false;
     }
-    // Whatever a failed write left past the last whole line goes first.
-    if (m_file->size() != m_goodSize && !m_file->resize(m_goodSize)) {
-        m_error = m_file->errorString();
+    if (!m_left || *atPath != m_left->identity) {
+        m_error = QStringLiteral("ファイルが別のものに置き換えられています");
         return false;
     }
+    if (stateOf(*m_file) != m_left) {
+        m_error = QStringLiteral("ファイルがほかのプログラムに書き換えられています");
+        return false;
+    }
+    return true;
+}
+
+bool ResultsFile::writeWaiting()
+{
+    // Nothing is written into a file that is not as this program left it.
+    if (!isAsLeft())
+        return false;
+    // A line of this program's that a crash cut short goes first.
+    if (m_left->size != m_goodSize) {
+        if (!m_file->resize(m_goodSize)) {
+            m_error = m_file->errorString();
+            return false;
+        }
+        noteHowItWasLeft();
+    }
+    if (!reserveSpace(*m_file, m_goodSize, m_waiting.size(), &m_error))
+        return false;
     const qint64 written = m_file->write(m_waiting);
     if (written == m_waiting.size() && syncToDisk(*m_file)) {
         m_goodSize += written;
+        noteHowItWasLeft();
         return true;
     }
     // A write cut short says why only when the rest is tried.
     if (written >= 0 && written < m_waiting.size())
         (void)m_file->write(m_waiting.mid(written));
     m_error = m_file->errorString();
-    // Take back the part of a line that did get written, so that the lines are written whole
-    // when they are tried again.
-    if (written > 0 || m_file->size() != m_goodSize)
-        (void)m_file->resize(m_goodSize);
+    // Take back the part of a line that this program wrote, so that the lines are written whole
+    // when they are tried again; but only where the file holds nothing of anybody else's.
+    const std::optional<FileState> now = stateOf(*m_file);
+    if (now && now->identity == m_left->identity && now->size >= m_goodSize &&
+        now->size <= m_goodSize + m_waiting.size() && m_file->resize(m_goodSize))
+        noteHowItWasLeft();
     return false;
 }

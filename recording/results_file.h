@@ -1,27 +1,46 @@
 #pragma once
 
+#include "platform/disk.h"
+#include "platform/failure.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+// Another running program records into this file.
+class FileInUse : public Failure
+{
+public:
+    using Failure::Failure;
+};
 
 // A results file that grows by whole lines and never loses what it already holds.
 //
-// Each append is written and flushed to the disk before it returns. A write that fails (disk
-// full, folder removed, disk pulled) leaves the file as it was before it, the lines it could not
-// write waiting, and is tried again, waiting lines first, at the next append; so every line is
-// in the file exactly once, and a crash at any moment leaves only whole lines.
+// The file is this program's alone while it is open: another program that opens it the same way
+// is refused (FileInUse), and the system lets it go when the program ends, however it ends.
+//
+// Each append is written and flushed to the disk before it returns, its room on the disk reserved
+// first, so that a full disk fails before any byte of it is written. An append also fails, leaving
+// the file untouched, when the path no longer names the file that was opened (replaced, removed)
+// or when someone else changed the file. The lines it could not write wait, and are tried again,
+// waiting lines first, at the next append; so every line is in the file exactly once, and a crash
+// at any moment leaves only whole lines.
 class ResultsFile
 {
 public:
-    // Creates `path`, which must not exist, holding `header`. Throws a Failure naming the file
-    // and the system's reason.
+    // Creates `path`, which must not exist (not even as a link), holding `header`. Throws a
+    // Failure naming the file and the system's reason.
     ResultsFile(const QString &path, const QByteArray &header);
-    // Goes on appending to the file at `path`, after its last whole line.
+    // Goes on appending to the file at `path`, after its last whole line. Throws FileInUse when
+    // another program has it open, a Failure when it cannot be read or written.
     explicit ResultsFile(const QString &path);
 
     [[nodiscard]] const QString &path() const { return m_path; }
+    // What the file held when it was opened to go on appending to it.
+    [[nodiscard]] const QByteArray &bytesAtOpen() const { return m_bytesAtOpen; }
 
     // Writes the waiting lines and then `lines`; false when that failed, with the reason in
     // error(). The lines then wait for the next append.
@@ -32,11 +51,16 @@ public:
     [[nodiscard]] const QString &error() const { return m_error; }
 
 private:
+    void takeForThisProgram();
     [[nodiscard]] bool writeWaiting();
+    [[nodiscard]] bool isAsLeft();
+    void noteHowItWasLeft() { m_left = stateOf(*m_file); }
 
     QString m_path;
     std::unique_ptr<QFile> m_file;
-    qint64 m_goodSize = 0; // the file holds whole lines up to here
+    QByteArray m_bytesAtOpen;
+    qint64 m_goodSize = 0;           // the file holds whole lines up to here
+    std::optional<FileState> m_left; // the file as this program last left it
     QByteArray m_waiting;
     QString m_error;
 };

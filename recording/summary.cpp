@@ -3,20 +3,58 @@
 #include <QStringList>
 
 #include <cmath>
-#include <numeric>
 #include <optional>
 
 namespace {
 
 const QString notAvailable = QStringLiteral("n/a");
 
-struct Condition
+template <typename Series> std::optional<double> mean(const Series &series)
 {
-    QString label;
-    QList<const TrialRow *> trials;
-};
+    if (series.count == 0)
+        return std::nullopt;
+    return double(series.sum) / double(series.count);
+}
 
-QString key(const TrialRow &row)
+} // namespace
+
+bool isSetting(const TrialRow &row)
+{
+    return settingTaken(row.endedBy) && row.order.has_value();
+}
+
+QString summaryDecimal(std::optional<double> value)
+{
+    return value ? QString::number(*value, 'f', 3) : notAvailable;
+}
+
+QString summaryWhole(std::optional<int> value)
+{
+    return value ? QString::number(*value) : notAvailable;
+}
+
+void SettingsTally::Shared::add(int value)
+{
+    if (!first)
+        first = value;
+    else if (value != *first)
+        differs = true;
+}
+
+void SettingsTally::Shared::add(const Shared &other)
+{
+    if (!other.first)
+        return;
+    add(*other.first);
+    differs = differs || other.differs;
+}
+
+std::optional<int> SettingsTally::Shared::value() const
+{
+    return differs ? std::nullopt : first;
+}
+
+QString SettingsTally::conditionKey(const TrialRow &row)
 {
     if (row.design && !row.design->condition.isEmpty())
         return QStringLiteral("label:") + row.design->condition;
@@ -27,50 +65,154 @@ QString key(const TrialRow &row)
         .arg(row.comparisonSurround);
 }
 
-QString decimal(std::optional<double> value)
+SettingsTally::Condition &SettingsTally::conditionFor(const QString &key, const QString &label)
 {
-    return value ? QString::number(*value, 'f', 3) : notAvailable;
+    const auto found = m_index.constFind(key);
+    if (found != m_index.constEnd())
+        return m_conditions[*found];
+    m_index.insert(key, m_conditions.size());
+    m_keys << key;
+    Condition condition;
+    condition.label = label;
+    m_conditions.append(condition);
+    return m_conditions.last();
 }
 
-std::optional<double> mean(const QList<int> &values)
+void SettingsTally::add(const TrialRow &row)
 {
-    if (values.isEmpty())
-        return std::nullopt;
-    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    if (!isSetting(row))
+        return;
+    Condition &condition =
+        conditionFor(conditionKey(row), row.design ? row.design->condition : QString());
+    condition.testSurround.add(row.testSurround);
+    condition.testSquare.add(row.testSquare);
+    condition.testSide.add(row.testSide);
+    condition.comparisonSurround.add(row.comparisonSurround);
+    Series &series =
+        *row.order == PresentationOrder::Ascending ? condition.ascending : condition.descending;
+    ++series.count;
+    series.sum += row.finalValue;
+    series.squares += qint64(row.finalValue) * row.finalValue;
+    if (row.luminance && row.luminance->final) {
+        if (!condition.testSquareLuminance)
+            condition.testSquareLuminance = row.luminance->testSquare;
+        LuminanceSeries &luminance = *row.order == PresentationOrder::Ascending
+                                         ? condition.ascendingLuminance
+                                         : condition.descendingLuminance;
+        ++luminance.count;
+        luminance.sum += *row.luminance->final;
+        luminance.squares += *row.luminance->final * *row.luminance->final;
+    }
 }
 
-// The sample standard deviation.
-std::optional<double> standardDeviation(const QList<int> &values)
+void SettingsTally::add(const SettingsTally &other)
 {
-    if (values.size() < 2)
-        return std::nullopt;
-    const double average = *mean(values);
-    double squares = 0;
-    for (const int value : values)
-        squares += (value - average) * (value - average);
-    return std::sqrt(squares / double(values.size() - 1));
+    for (qsizetype i = 0; i < other.m_conditions.size(); ++i) {
+        const Condition &from = other.m_conditions[i];
+        Condition &to = conditionFor(other.m_keys[i], from.label);
+        to.testSurround.add(from.testSurround);
+        to.testSquare.add(from.testSquare);
+        to.testSide.add(from.testSide);
+        to.comparisonSurround.add(from.comparisonSurround);
+        for (const auto &[mine, theirs] : {std::pair{&to.ascending, &from.ascending},
+                                           std::pair{&to.descending, &from.descending}}) {
+            mine->count += theirs->count;
+            mine->sum += theirs->sum;
+            mine->squares += theirs->squares;
+        }
+        if (!to.testSquareLuminance)
+            to.testSquareLuminance = from.testSquareLuminance;
+        for (const auto &[mine, theirs] :
+             {std::pair{&to.ascendingLuminance, &from.ascendingLuminance},
+              std::pair{&to.descendingLuminance, &from.descendingLuminance}}) {
+            mine->count += theirs->count;
+            mine->sum += theirs->sum;
+            mine->squares += theirs->squares;
+        }
+    }
 }
 
-// The value that every trial of the condition shares; none when they differ.
-template <typename Value>
-std::optional<int> shared(const QList<const TrialRow *> &trials, Value value)
+ConditionLuminance SettingsTally::luminanceOf(const Condition &condition, bool testSquareShared)
 {
-    const int first = value(*trials.first());
-    for (const TrialRow *trial : trials)
-        if (value(*trial) != first)
-            return std::nullopt;
-    return first;
+    ConditionLuminance luminance;
+    const LuminanceSeries &up = condition.ascendingLuminance, &down = condition.descendingLuminance;
+    luminance.testSquare = testSquareShared ? condition.testSquareLuminance : std::nullopt;
+    luminance.ascendingMean = mean(up);
+    luminance.descendingMean = mean(down);
+    const std::optional<double> a = luminance.ascendingMean, d = luminance.descendingMean;
+    luminance.pse = a && d ? (*a + *d) / 2 : a ? a : d;
+    if (luminance.pse && luminance.testSquare)
+        luminance.constantError = *luminance.pse - *luminance.testSquare;
+    const qint64 n = up.count + down.count;
+    if (n >= 2) {
+        const double average = (up.sum + down.sum) / double(n);
+        const double squares = up.squares + down.squares - double(n) * average * average;
+        luminance.sd = std::sqrt(std::max(0.0, squares) / double(n - 1));
+    }
+    return luminance;
 }
 
-QString whole(std::optional<int> value)
+QList<ConditionSummary> SettingsTally::conditions() const
 {
-    return value ? QString::number(*value) : notAvailable;
+    QList<ConditionSummary> summaries;
+    for (const Condition &condition : m_conditions) {
+        ConditionSummary summary;
+        summary.label = condition.label;
+        summary.testSurround = condition.testSurround.value();
+        summary.testSquare = condition.testSquare.value();
+        summary.testSide = condition.testSide.value();
+        summary.comparisonSurround = condition.comparisonSurround.value();
+        summary.ascendingSettings = int(condition.ascending.count);
+        summary.ascendingMean = mean(condition.ascending);
+        summary.descendingSettings = int(condition.descending.count);
+        summary.descendingMean = mean(condition.descending);
+        const std::optional<double> up = summary.ascendingMean, down = summary.descendingMean;
+        summary.pse = up && down ? (*up + *down) / 2 : up ? up : down;
+        if (summary.pse && summary.testSquare)
+            summary.constantError = *summary.pse - *summary.testSquare;
+        // The sample standard deviation, from sums that are exact: n Σx² − (Σx)² is the sum of
+        // squared deviations times n, with no rounding until the last division.
+        const qint64 n = condition.ascending.count + condition.descending.count;
+        if (n >= 2) {
+            const qint64 sum = condition.ascending.sum + condition.descending.sum;
+            const qint64 squares = condition.ascending.squares + condition.descending.squares;
+            summary.sd = std::sqrt(double(n * squares - sum * sum) / double(n * (n - 1)));
+        }
+        if (condition.ascendingLuminance.count + condition.descendingLuminance.count > 0)
+            summary.luminance = luminanceOf(condition, summary.testSquare.has_value());
+        summaries << summary;
+    }
+    return summaries;
 }
 
-} // namespace
-
-const QList<ResultColumn> &summaryColumns()
+QList<ResultColumn> summaryColumns(bool withLuminance)
 {
+    static const QString candela = QStringLiteral("cd/m^2");
+    static const QList<ResultColumn> luminanceColumns{
+        {QStringLiteral("test_square_luminance"),
+         QStringLiteral("Test square luminance"),
+         QStringLiteral("Luminance of the test square, from the screen's luminance table; n/a "
+                        "where the test square differed."),
+         candela,
+         {}},
+        {QStringLiteral("pse_luminance"),
+         QStringLiteral("Point of subjective equality in cd/m^2"),
+         QStringLiteral("Each setting converted to its luminance first; then the mean of the "
+                        "two series' means, or the one series' mean when only one was run."),
+         candela,
+         {}},
+        {QStringLiteral("sd_luminance"),
+         QStringLiteral("Standard deviation in cd/m^2"),
+         QStringLiteral("Sample standard deviation of the luminances of all the condition's "
+                        "settings; n/a for fewer than two."),
+         candela,
+         {}},
+        {QStringLiteral("constant_error_luminance"),
+         QStringLiteral("Constant error in cd/m^2"),
+         QStringLiteral("pse_luminance less test_square_luminance."),
+         candela,
+         {}},
+    };
     static const QString level = QStringLiteral("grey level");
     static const QList<ResultColumn> columns{
         {QStringLiteral("condition"),
@@ -140,58 +282,48 @@ const QList<ResultColumn> &summaryColumns()
          level,
          {}},
     };
-    return columns;
+    return withLuminance ? columns + luminanceColumns : columns;
 }
 
-QByteArray summaryTsv(const QList<TrialRow> &rows)
+QList<ConditionSummary> summarize(const QList<TrialRow> &rows)
 {
-    QList<Condition> conditions;
-    QStringList keys;
-    for (const TrialRow &row : rows) {
-        const bool settingTaken =
-            row.endedBy == TrialEnd::NextTrial || row.endedBy == TrialEnd::Close;
-        if (!settingTaken || !row.order)
-            continue;
-        const QString k = key(row);
-        qsizetype index = keys.indexOf(k);
-        if (index < 0) {
-            keys << k;
-            conditions.append({row.design ? row.design->condition : QString(), {}});
-            index = keys.size() - 1;
-        }
-        conditions[index].trials << &row;
-    }
+    SettingsTally tally;
+    for (const TrialRow &row : rows)
+        tally.add(row);
+    return tally.conditions();
+}
 
+QByteArray summaryTsv(const QList<TrialRow> &rows, bool withLuminance)
+{
+    return conditionsTsv(summarize(rows), withLuminance);
+}
+
+QByteArray conditionsTsv(const QList<ConditionSummary> &conditions, bool withLuminance)
+{
     QStringList names;
-    for (const ResultColumn &column : summaryColumns())
+    for (const ResultColumn &column : summaryColumns(withLuminance))
         names << column.name;
     QByteArray tsv = names.join(u'\t').toUtf8() + '\n';
-    for (const Condition &condition : std::as_const(conditions)) {
-        QList<int> ascending, descending, all;
-        for (const TrialRow *trial : condition.trials) {
-            (*trial->order == PresentationOrder::Ascending ? ascending : descending)
-                << trial->finalValue;
-            all << trial->finalValue;
-        }
-        const std::optional<double> up = mean(ascending), down = mean(descending);
-        const std::optional<double> pse = up && down ? (*up + *down) / 2 : up ? up : down;
-        const std::optional<int> square =
-            shared(condition.trials, [](const TrialRow &t) { return t.testSquare; });
-        const QString constantError = pse && square ? decimal(*pse - *square) : notAvailable;
-        const QStringList fields{
+    for (const ConditionSummary &condition : conditions) {
+        QStringList fields{
             condition.label.isEmpty() ? notAvailable : condition.label,
-            whole(shared(condition.trials, [](const TrialRow &t) { return t.testSurround; })),
-            whole(square),
-            whole(shared(condition.trials, [](const TrialRow &t) { return t.testSide; })),
-            whole(shared(condition.trials, [](const TrialRow &t) { return t.comparisonSurround; })),
-            QString::number(ascending.size()),
-            decimal(up),
-            QString::number(descending.size()),
-            decimal(down),
-            decimal(pse),
-            decimal(standardDeviation(all)),
-            constantError,
+            summaryWhole(condition.testSurround),
+            summaryWhole(condition.testSquare),
+            summaryWhole(condition.testSide),
+            summaryWhole(condition.comparisonSurround),
+            QString::number(condition.ascendingSettings),
+            summaryDecimal(condition.ascendingMean),
+            QString::number(condition.descendingSettings),
+            summaryDecimal(condition.descendingMean),
+            summaryDecimal(condition.pse),
+            summaryDecimal(condition.sd),
+            summaryDecimal(condition.constantError),
         };
+        if (withLuminance) {
+            const ConditionLuminance luminance = condition.luminance.value_or(ConditionLuminance{});
+            fields << summaryDecimal(luminance.testSquare) << summaryDecimal(luminance.pse)
+                   << summaryDecimal(luminance.sd) << summaryDecimal(luminance.constantError);
+        }
         tsv += fields.join(u'\t').toUtf8() + '\n';
     }
     return tsv;

@@ -1,6 +1,10 @@
 #include "recording/trial_row.h"
 
+#include <QHash>
+#include <QJsonObject>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -27,10 +31,17 @@ QString trialEndName(TrialEnd end)
         return QStringLiteral("order_change");
     case TrialEnd::Close:
         return QStringLiteral("close");
+    case TrialEnd::Confirmed:
+        return QStringLiteral("confirmed");
     case TrialEnd::Signal:
         break;
     }
     return QStringLiteral("signal");
+}
+
+QString positionName(ComparisonPosition position)
+{
+    return position == ComparisonPosition::Left ? QStringLiteral("left") : QStringLiteral("right");
 }
 
 namespace {
@@ -42,8 +53,34 @@ QString seconds(double value)
 
 } // namespace
 
-QList<ResultColumn> resultColumns(bool withDesign)
+namespace {
+
+// The grey-level columns that a luminance table gives a luminance column each, named after them.
+const QList<QPair<QString, QString>> luminanceColumns{
+    {QStringLiteral("start_value"), QStringLiteral("start value")},
+    {QStringLiteral("test_surround"), QStringLiteral("test surround")},
+    {QStringLiteral("test_square"), QStringLiteral("test square")},
+    {QStringLiteral("comparison_surround"), QStringLiteral("comparison surround")},
+    {QStringLiteral("final_value"), QStringLiteral("final setting")},
+};
+
+QString luminanceText(std::optional<double> value)
 {
+    return value ? QString::number(*value, 'f', 3) : QStringLiteral("n/a");
+}
+
+} // namespace
+
+QList<ResultColumn> resultColumns(ColumnSet set)
+{
+    static const ResultColumn positionColumn{
+        QStringLiteral("comparison_position"),
+        QStringLiteral("Comparison position"),
+        QStringLiteral("Side of the observer's screen on which the comparison stood; the test "
+                       "stimulus stood on the other side, 24 stimulus pixels apart."),
+        QString(),
+        {{QStringLiteral("left"), QStringLiteral("The comparison on the left.")},
+         {QStringLiteral("right"), QStringLiteral("The comparison on the right.")}}};
     static const QList<ResultColumn> designColumns{
         {QStringLiteral("design_row"),
          QStringLiteral("Design row"),
@@ -153,46 +190,107 @@ QList<ResultColumn> resultColumns(bool withDesign)
           {QStringLiteral("order_change"), QStringLiteral("The presentation order was switched, "
                                                           "which starts a trial.")},
           {QStringLiteral("close"), QStringLiteral("The window was closed.")},
+          {QStringLiteral("confirmed"),
+           QStringLiteral("The observer confirmed the match with Enter or Space on the observer's "
+                          "screen.")},
           {QStringLiteral("signal"),
            QStringLiteral("The program was asked to end (SIGTERM or SIGINT).")}}},
     };
-    if (!withDesign)
-        return columns;
-    return QList<ResultColumn>{columns.first()} + designColumns + columns.mid(1);
+    QList<ResultColumn> chosen = columns;
+    const auto insertAfter = [&chosen](const QString &name, const ResultColumn &column) {
+        const auto before = std::find_if(chosen.begin(), chosen.end(),
+                                         [&name](const ResultColumn &c) { return c.name == name; });
+        chosen.insert(before + 1, column);
+    };
+    if (set.comparisonPosition)
+        insertAfter(QStringLiteral("comparison_side"), positionColumn);
+    if (set.luminance) {
+        for (const auto &[level, what] : luminanceColumns)
+            insertAfter(level, {level.section(QStringLiteral("_value"), 0, 0) +
+                                    QStringLiteral("_luminance"),
+                                QStringLiteral("Luminance: ") + what,
+                                QStringLiteral("Luminance of the grey level in the column before, "
+                                               "from the screen's luminance table (interpolated "
+                                               "linearly between measured levels); n/a for a "
+                                               "level outside 0-255."),
+                                QStringLiteral("cd/m^2"),
+                                {}});
+    }
+    if (set.design)
+        chosen = QList<ResultColumn>{chosen.first()} + designColumns + chosen.mid(1);
+    return chosen;
 }
 
-QByteArray tsvHeader(bool withDesign)
+QJsonObject columnDictionary(const QList<ResultColumn> &columns)
+{
+    QJsonObject json;
+    for (const ResultColumn &column : columns) {
+        QJsonObject description{{QStringLiteral("LongName"), column.longName},
+                                {QStringLiteral("Description"), column.description}};
+        if (!column.units.isEmpty())
+            description.insert(QStringLiteral("Units"), column.units);
+        if (!column.levels.isEmpty()) {
+            QJsonObject levels;
+            for (const auto &[level, meaning] : column.levels)
+                levels.insert(level, meaning);
+            description.insert(QStringLiteral("Levels"), levels);
+        }
+        json.insert(column.name, description);
+    }
+    return json;
+}
+
+QByteArray tsvHeader(ColumnSet set)
 {
     QStringList names;
-    for (const ResultColumn &column : resultColumns(withDesign))
+    for (const ResultColumn &column : resultColumns(set))
         names << column.name;
     return names.join(u'\t').toUtf8() + '\n';
 }
 
 QByteArray tsvLine(const TrialRow &row)
 {
-    QStringList fields{
-        QString::number(row.trial),
-        row.onset.isValid() ? isoTime(row.onset) : notAvailable,
-        orderName(row.order),
-        QString::number(row.startValue),
-        QString::number(row.testSurround),
-        QString::number(row.testSquare),
-        QString::number(row.testSide),
-        QString::number(row.comparisonSurround),
-        QString::number(row.comparisonSide),
-        QString::number(row.finalValue),
-        row.responseTime ? seconds(*row.responseTime) : notAvailable,
-        seconds(row.duration),
-        QString::number(row.changes),
-        QString::number(row.reversals),
-        trialEndName(row.endedBy),
+    QHash<QString, QString> values{
+        {QStringLiteral("trial"), QString::number(row.trial)},
+        {QStringLiteral("onset"), row.onset.isValid() ? isoTime(row.onset) : notAvailable},
+        {QStringLiteral("order"), orderName(row.order)},
+        {QStringLiteral("start_value"), QString::number(row.startValue)},
+        {QStringLiteral("test_surround"), QString::number(row.testSurround)},
+        {QStringLiteral("test_square"), QString::number(row.testSquare)},
+        {QStringLiteral("test_side"), QString::number(row.testSide)},
+        {QStringLiteral("comparison_surround"), QString::number(row.comparisonSurround)},
+        {QStringLiteral("comparison_side"), QString::number(row.comparisonSide)},
+        {QStringLiteral("final_value"), QString::number(row.finalValue)},
+        {QStringLiteral("response_time"),
+         row.responseTime ? seconds(*row.responseTime) : notAvailable},
+        {QStringLiteral("duration"), seconds(row.duration)},
+        {QStringLiteral("n_changes"), QString::number(row.changes)},
+        {QStringLiteral("n_reversals"), QString::number(row.reversals)},
+        {QStringLiteral("ended_by"), trialEndName(row.endedBy)},
     };
+    if (row.comparisonPosition)
+        values.insert(QStringLiteral("comparison_position"), positionName(*row.comparisonPosition));
     if (row.design) {
-        fields.insert(1, QString::number(row.design->designRow));
-        fields.insert(2, QString::number(row.design->repetition));
-        fields.insert(3, row.design->condition.isEmpty() ? notAvailable : row.design->condition);
+        values.insert(QStringLiteral("design_row"), QString::number(row.design->designRow));
+        values.insert(QStringLiteral("repetition"), QString::number(row.design->repetition));
+        values.insert(QStringLiteral("condition"),
+                      row.design->condition.isEmpty() ? notAvailable : row.design->condition);
     }
+    if (row.luminance) {
+        values.insert(QStringLiteral("start_luminance"), luminanceText(row.luminance->start));
+        values.insert(QStringLiteral("test_surround_luminance"),
+                      luminanceText(row.luminance->testSurround));
+        values.insert(QStringLiteral("test_square_luminance"),
+                      luminanceText(row.luminance->testSquare));
+        values.insert(QStringLiteral("comparison_surround_luminance"),
+                      luminanceText(row.luminance->comparisonSurround));
+        values.insert(QStringLiteral("final_luminance"), luminanceText(row.luminance->final));
+    }
+    QStringList fields;
+    for (const ResultColumn &column :
+         resultColumns({row.design.has_value(), row.comparisonPosition.has_value(),
+                        row.luminance.has_value()}))
+        fields << values.value(column.name);
     return fields.join(u'\t').toUtf8() + '\n';
 }
 
@@ -230,7 +328,30 @@ std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &lin
     row.testSide = number("test_side");
     row.comparisonSurround = number("comparison_surround");
     row.comparisonSide = number("comparison_side");
+    if (header.contains(QStringLiteral("comparison_position"))) {
+        const QString position = field("comparison_position");
+        if (position == positionName(ComparisonPosition::Left))
+            row.comparisonPosition = ComparisonPosition::Left;
+        else if (position == positionName(ComparisonPosition::Right))
+            row.comparisonPosition = ComparisonPosition::Right;
+        else
+            ok = false;
+    }
     row.finalValue = number("final_value");
+    if (header.contains(QStringLiteral("final_luminance"))) {
+        const auto luminance = [&](const char *name) -> std::optional<double> {
+            if (field(name) == notAvailable)
+                return std::nullopt;
+            bool read = false;
+            const double value = field(name).toDouble(&read);
+            ok = ok && read;
+            return value;
+        };
+        row.luminance = TrialLuminances{
+            luminance("start_luminance"), luminance("test_surround_luminance"),
+            luminance("test_square_luminance"), luminance("comparison_surround_luminance"),
+            luminance("final_luminance")};
+    }
     bool timesRead = true;
     if (field("response_time") != notAvailable)
         row.responseTime = field("response_time").toDouble(&timesRead);
@@ -240,8 +361,8 @@ std::optional<TrialRow> rowFromTsv(const QStringList &header, const QString &lin
     row.changes = number("n_changes");
     row.reversals = number("n_reversals");
     bool known = false;
-    for (const TrialEnd end :
-         {TrialEnd::NextTrial, TrialEnd::OrderChange, TrialEnd::Close, TrialEnd::Signal}) {
+    for (const TrialEnd end : {TrialEnd::NextTrial, TrialEnd::OrderChange, TrialEnd::Close,
+                               TrialEnd::Signal, TrialEnd::Confirmed}) {
         if (field("ended_by") == trialEndName(end)) {
             row.endedBy = end;
             known = true;

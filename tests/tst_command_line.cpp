@@ -1,12 +1,20 @@
 // The command line: what each one asks for, what is refused and why, and that the program itself
-// answers a wrong one with the problem, the usage and status 2, before any window.
+// answers a wrong one with the problem, the usage and status 2, before any window; start-up
+// mistakes and a missing screen said in a line, never a hang or an abort.
 
 #include "app/command_line.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -31,6 +39,11 @@ private slots:
     void wrongCommandLineEndsWithStatus2_data();
     void wrongCommandLineEndsWithStatus2();
     void helpIsJapaneseAndEndsWell();
+    void groupReport_data();
+    void groupReport();
+    void helpListsEveryOption();
+    void startUpWithoutAScreen_data();
+    void startUpWithoutAScreen();
 };
 
 void TestCommandLine::parse_data()
@@ -112,8 +125,61 @@ void TestCommandLine::parse_data()
     row("observer background past white",
         {"--observer-screen", "1", "--observer-background", "256"}, Action::Refuse,
         "--observer-background は 0～255 の整数です: '256'");
+    row("observer-paced without an observer's screen", {"--observer-paced"}, Action::Refuse,
+        "--observer-paced は --observer-screen と一緒に使います");
+    row("interval without a paced observer", {"--observer-screen", "1", "--inter-trial", "500"},
+        Action::Refuse, "--inter-trial は --observer-paced と一緒に使います");
+    row("interval past a minute",
+        {"--observer-screen", "1", "--observer-paced", "--inter-trial", "60001"}, Action::Refuse,
+        "--inter-trial は 0～60000 の整数（ミリ秒）です: '60001'");
+    row("interval in seconds",
+        {"--observer-screen", "1", "--observer-paced", "--inter-trial", "1.5"}, Action::Refuse,
+        "--inter-trial は 0～60000 の整数（ミリ秒）です: '1.5'");
+    row("observer-paced", {"--observer-screen", "1", "--observer-paced", "--inter-trial", "0"},
+        Action::Run);
     row("jitter past the grey levels", {"--design", "d.tsv", "--start-jitter", "256"},
         Action::Refuse, "--start-jitter は 0～255 の整数です");
+    row("observer screen twice", {"--observer-screen", "1", "--observer-screen", "2"},
+        Action::Refuse, "--observer-screen が二度以上あります");
+    row("observer background twice",
+        {"--observer-screen", "1", "--observer-background", "9", "--observer-background", "10"},
+        Action::Refuse, "--observer-background が二度以上あります");
+    // Both become parts of file names, which the system limits.
+    row("observer of 64 letters", {"--record", "data", "--observer", QString(64, u'P')},
+        Action::Run, {}, "data", QString(64, u'P'), "20261215");
+    row("observer of 65 letters", {"--record", "data", "--observer", QString(65, u'P')},
+        Action::Refuse, "観察者の ID は 64 文字までです");
+    row("session of 300 letters",
+        {"--record", "data", "--observer", "P01", "--session", QString(300, u's')}, Action::Refuse,
+        "セッションのラベルは 64 文字までです");
+    row("measuring the screen", {"--measure-luminance", "screen.tsv"}, Action::Run);
+    row("measuring 3 levels of the observer's screen",
+        {"--measure-luminance", "screen.tsv", "--observer-screen", "1", "--levels", "3"},
+        Action::Run);
+    row("levels without measuring", {"--levels", "3"}, Action::Refuse,
+        "--levels は --measure-luminance と一緒に使います");
+    row("one level", {"--measure-luminance", "s.tsv", "--levels", "1"}, Action::Refuse,
+        "--levels は 2～256 の整数です: '1'");
+    row("more levels than grey levels", {"--measure-luminance", "s.tsv", "--levels", "257"},
+        Action::Refuse, "--levels は 2～256 の整数です: '257'");
+    row("levels without a value", {"--measure-luminance", "s.tsv", "--levels"}, Action::Refuse,
+        "--levels の後に値がありません");
+    row("measuring while recording",
+        {"--measure-luminance", "s.tsv", "--record", "d", "--observer", "P01"}, Action::Refuse,
+        "--record は --measure-luminance と一緒には使えません");
+    row("measuring with a background",
+        {"--measure-luminance", "s.tsv", "--observer-screen", "1", "--observer-background", "9"},
+        Action::Refuse, "--observer-background は --measure-luminance と一緒には使えません");
+    row("measuring into the sidecar's name", {"--measure-luminance", "s.json"}, Action::Refuse,
+        "--measure-luminance の表の名前は .json で終われません");
+    row("measuring into no file", {"--measure-luminance="}, Action::Refuse,
+        "--measure-luminance には輝度表を書くファイルを指定します");
+    row("a luminance table", {"--luminance", "screen.tsv"}, Action::Run);
+    row("a luminance table while measuring",
+        {"--measure-luminance", "s.tsv", "--luminance", "screen.tsv"}, Action::Refuse,
+        "--luminance は --measure-luminance と一緒には使えません");
+    row("a luminance table without a name", {"--luminance="}, Action::Refuse,
+        "--luminance には輝度表のファイルを指定します");
 }
 
 void TestCommandLine::parse()
@@ -131,13 +197,29 @@ void TestCommandLine::parse()
     QVERIFY2(parsed.problem.contains(problem), qPrintable(parsed.problem));
     QCOMPARE(parsed.problem.isEmpty(), problem.isEmpty());
     QCOMPARE(parsed.recording.has_value(), !folder.isEmpty());
-    if (QTest::currentDataTag() == QByteArray("observer screen")) {
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "observer screen") {
         QVERIFY(parsed.observerScreen);
         QCOMPARE(parsed.observerScreen->screen, 1);
         QCOMPARE(parsed.observerScreen->backgroundGrey, 90);
+        QVERIFY(!parsed.observerScreen->pacedInterval);
+    } else if (tag == "observer-paced") {
+        QVERIFY(parsed.observerScreen);
+        QCOMPARE(parsed.observerScreen->pacedInterval, 0);
+    } else if (tag == "measuring 3 levels of the observer's screen") {
+        QVERIFY(parsed.observerScreen);
+        QCOMPARE(parsed.observerScreen->screen, 1);
     } else {
         QVERIFY(!parsed.observerScreen);
     }
+    QCOMPARE(parsed.measurement.has_value(), tag.startsWith("measuring") && problem.isEmpty());
+    if (parsed.measurement) {
+        QCOMPARE(parsed.measurement->file, QStringLiteral("screen.tsv"));
+        QCOMPARE(parsed.measurement->levels, tag == "measuring the screen" ? 18 : 3);
+    }
+    QCOMPARE(parsed.luminanceTable, tag == "a luminance table"
+                                        ? std::optional(QStringLiteral("screen.tsv"))
+                                        : std::nullopt);
     if (QTest::currentDataTag() == QByteArray("a design")) {
         QVERIFY(parsed.design);
         QCOMPARE(parsed.design->file, QStringLiteral("d.tsv"));
@@ -163,6 +245,9 @@ void TestCommandLine::wrongCommandLineEndsWithStatus2_data()
                                   << "英字と数字";
     QTest::newRow("observer without recording")
         << QStringList{"--observer", "P01"} << "--record と一緒に使います";
+    QTest::newRow("report with an experiment's option")
+        << QStringList{"--report", "d", "--record", "d", "--observer", "P01"}
+        << "--record は --report と一緒には使えません";
 }
 
 void TestCommandLine::wrongCommandLineEndsWithStatus2()
@@ -196,7 +281,8 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     QVERIFY2(help.contains(QStringLiteral("使い方: %1 [オプション]").arg(programName())),
              qPrintable(help));
     for (const char *part : {"--record <フォルダ>", "--observer <ID>", "--session <ラベル>",
-                             "-h, --help", "-v, --version"})
+                             "--measure-luminance <ファイル>", "--levels <K>",
+                             "--luminance <ファイル>", "-h, --help", "-v, --version"})
         QVERIFY2(help.contains(QString::fromUtf8(part)), qPrintable(help));
 
     program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {QStringLiteral("--version")});
@@ -205,6 +291,166 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     // Windows writes its own line ends.
     QCOMPARE(program.readAllStandardOutput().replace("\r\n", "\n"),
              QByteArray("lightness " LIGHTNESS_VERSION "\n"));
+}
+
+// A group report instead of the experiment: alone, or with where it goes.
+void TestCommandLine::groupReport_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem"); // a part of the message; empty: a report
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("report into the folder read")
+        << QStringList{"--report", "data"} << QString() << "data"
+        << "data";
+    QTest::newRow("report elsewhere")
+        << QStringList{"--out", "reports", "--report=data/lab"} << QString() << "data/lab"
+        << "reports";
+    QTest::newRow("out without report")
+        << QStringList{"--out", "reports"} << "--out は --report と一緒に使います" << QString()
+        << QString();
+    QTest::newRow("report with a design")
+        << QStringList{"--report", "data", "--design", "d.tsv"}
+        << "--design は --report と一緒には使えません" << QString() << QString();
+    QTest::newRow("report with an observer's screen")
+        << QStringList{"--report", "data", "--observer-screen", "1"}
+        << "--observer-screen は --report と一緒には使えません" << QString() << QString();
+    QTest::newRow("report without its folder")
+        << QStringList{"--report"} << "--report の後に値がありません" << QString() << QString();
+    QTest::newRow("report of no folder")
+        << QStringList{"--report="} << "フォルダを指定します" << QString() << QString();
+    QTest::newRow("report twice") << QStringList{"--report", "a", "--report", "b"}
+                                  << "--report が二度以上あります" << QString() << QString();
+}
+
+void TestCommandLine::groupReport()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    QFETCH(QString, folder);
+    QFETCH(QString, out);
+    arguments.prepend(QStringLiteral("lightness"));
+    const CommandLine parsed = parseCommandLine(arguments, QDate(2026, 12, 15));
+    if (!problem.isEmpty()) {
+        QCOMPARE(parsed.action, Action::Refuse);
+        QVERIFY2(parsed.problem.contains(problem), qPrintable(parsed.problem));
+        return;
+    }
+    QCOMPARE(parsed.action, Action::Report);
+    QVERIFY(parsed.report);
+    QCOMPARE(parsed.report->folder, folder);
+    QCOMPARE(parsed.report->out, out);
+    QVERIFY(!parsed.recording && !parsed.design && !parsed.observerScreen);
+}
+
+void TestCommandLine::helpListsEveryOption()
+{
+    QProcess program;
+    program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(program.readAllStandardOutput()).split(u'\n');
+    const QStringList names = optionNames();
+    QVERIFY(names.contains(QStringLiteral("observer-screen")));
+    for (const QString &name : names) {
+        // A name the parser does not know would be no option of the program.
+        const CommandLine parsed = parseCommandLine(
+            {QStringLiteral("lightness"), QStringLiteral("--") + name}, QDate(2026, 12, 15));
+        QVERIFY2(!parsed.problem.contains(QStringLiteral("知らないオプション")), qPrintable(name));
+        // Its own line, which begins with it.
+        const QRegularExpression line(QStringLiteral("  (-[a-z], )?--%1( <[^>]+>)?  .+")
+                                          .arg(QRegularExpression::escape(name)));
+        QVERIFY2(lines.indexOf(line) >= 0, qPrintable(QStringLiteral("--") + name));
+    }
+}
+
+void TestCommandLine::startUpWithoutAScreen_data()
+{
+    QTest::addColumn<QString>("screen");        // none, unreachable or offscreen
+    QTest::addColumn<QStringList>("arguments"); // %DIR% stands for a fresh folder
+    QTest::addColumn<QByteArray>("design");     // written to %DIR%/d.tsv
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // a part of standard error, which is one line
+
+    const QStringList design{"--design", "%DIR%/d.tsv"};
+    const QByteArray mistake("side\tbrightness\n60\t3\n");
+    const QString named = QStringLiteral("1 行目、列 brightness: 知らない列です");
+    const QString noDisplay = QStringLiteral("画面がありません（no display）");
+    QTest::newRow("no display: a design with a mistake")
+        << "none" << design << mistake << 2 << named;
+    QTest::newRow("offscreen: a design with a mistake")
+        << "offscreen" << design << mistake << 2 << named;
+    QTest::newRow("no display: a NUL in a label, said whole")
+        << "none" << design << QByteArray("condition\nab") + '\0' + "c\n"
+        << 2 << "2 行目 3 文字目: U+0000 があります。タブ、改行、制御文字は値に使えません";
+#ifdef Q_OS_UNIX
+    QTest::newRow("no display: a device as the design")
+        << "none" << QStringList{"--design", "/dev/zero"} << QByteArray() << 2
+        << "普通のファイルではありません";
+    QTest::newRow("no display: a FIFO as the design")
+        << "none" << QStringList{"--design", "%DIR%/fifo.tsv"} << QByteArray() << 2
+        << "普通のファイルではありません";
+#endif
+    QTest::newRow("no display: a plan too long")
+        << "none" << design + QStringList{"--repeat", "10000"}
+        << QByteArray("side\n") + QByteArray("60\n").repeated(100000) << 2
+        << "試行が 1000000000 回になります";
+    QTest::newRow("no display: a luminance table with a mistake")
+        << "none" << QStringList{"--luminance", "%DIR%/d.tsv"}
+        << QByteArray("grey_level\tluminance\n0\t5\n255\t1\n") << 2
+        << "の 3 行目、2 列目（luminance）: 輝度が前の行の 5 より小さくなっています";
+    QTest::newRow("no display: a start")
+        << "none" << QStringList() << QByteArray() << 1 << noDisplay;
+    QTest::newRow("no display: a design without a mistake")
+        << "none" << design << QByteArray("side\n60\n") << 1 << noDisplay;
+    QTest::newRow("no display: the list of screens")
+        << "none" << QStringList{"--list-screens"} << QByteArray() << 1 << noDisplay;
+    QTest::newRow("an unreachable display: a start")
+        << "unreachable" << QStringList() << QByteArray() << 1 << noDisplay;
+    QTest::newRow("offscreen: a recording folder that cannot be made")
+        << "offscreen" << QStringList{"--record", "/proc/lightness", "--observer", "P01"}
+        << QByteArray() << 1 << "/proc/lightness";
+}
+
+void TestCommandLine::startUpWithoutAScreen()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, design);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("d.tsv")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(design) == design.size());
+    file.close();
+#ifdef Q_OS_UNIX
+    QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo.tsv"))), 0600), 0);
+#endif
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("%DIR%"), folder.path());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Qt's own word about a missing one would be a second line.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       screen == QStringLiteral("offscreen") ? screen : QStringLiteral("xcb"));
+    if (screen == QStringLiteral("unreachable"))
+        environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65000"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), arguments);
+    const bool ended = program.waitForFinished(20000);
+    if (!ended)
+        program.kill();
+    QVERIFY2(ended, "still running");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), status);
+    QVERIFY2(errors.contains(said), qPrintable(errors));
+    QVERIFY2(errors.count(u'\n') == 1 && errors.endsWith(u'\n'), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -18,7 +18,7 @@ class TestConsoleEnding : public QObject
 private slots:
     void initTestCase();
     void controlCAsksToEnd();
-    void onlyWhileListening();
+    void oneThatCameEarlierWaitsForTheListener();
 };
 
 void TestConsoleEnding::initTestCase()
@@ -27,6 +27,7 @@ void TestConsoleEnding::initTestCase()
     QVERIFY(AllocConsole());
     // Ctrl+C is ignored by a process that a parent started in a group of its own; not here.
     QVERIFY(SetConsoleCtrlHandler(nullptr, FALSE));
+    ShutdownSignals::catchFromNowOn();
 }
 
 void TestConsoleEnding::controlCAsksToEnd()
@@ -40,22 +41,16 @@ void TestConsoleEnding::controlCAsksToEnd()
     QCOMPARE(received.count(), 1);
 }
 
-void TestConsoleEnding::onlyWhileListening()
+void TestConsoleEnding::oneThatCameEarlierWaitsForTheListener()
 {
-    // Without a listener the event falls to Windows' own handler, which would end this test; so
-    // a second handler, added before, stands in for it and must be the only one called.
-    static LONG calls = 0;
-    const auto countCall = [](DWORD) -> BOOL {
-        InterlockedIncrement(&calls);
-        return TRUE;
-    };
-    QVERIFY(SetConsoleCtrlHandler(countCall, TRUE));
-    {
-        const ShutdownSignals listener;
-    }
+    // Caught from now on: the test is not ended, and the request waits for someone to take it.
     QVERIFY(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    QVERIFY(QTest::qWaitFor([] { return calls == 1; }, 10000));
-    QVERIFY(SetConsoleCtrlHandler(countCall, FALSE));
+    QTest::qWait(500);
+    ShutdownSignals listener;
+    QSignalSpy received(&listener, &ShutdownSignals::received);
+    QVERIFY(received.wait(10000));
+    QTest::qWait(200);
+    QCOMPARE(received.count(), 1);
 }
 
 QTEST_MAIN(TestConsoleEnding)

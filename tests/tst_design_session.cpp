@@ -36,12 +36,15 @@ class TestDesignSession : public QObject
 private slots:
     void killedAndResumedIsTheUninterruptedSession();
     void designFileWithAMistakeStopsTheProgram();
+    void oneProgramRecordsARunAtATime();
+    void aDesignInCandelasIsDrawnAtTheNearestGreyLevels();
 
 private:
     // Starts the program in a session of its own with the design and these arguments, where
     // "%HOME%" stands for the session's home folder.
     [[nodiscard]] bool start(const QStringList &more);
-    // The observer of these sessions: some presses, different for each trial; then the next.
+    // The observer of these sessions: some presses, different for each trial (its index in the
+    // series); then the next.
     [[nodiscard]] bool runTrial(int trial, bool finish = true);
     [[nodiscard]] int lines(const QString &path) { return int(readFile(path).count('\n')); }
 
@@ -68,7 +71,13 @@ bool TestDesignSession::start(const QStringList &more)
 bool TestDesignSession::runTrial(int trial, bool finish)
 {
     const QPoint square = m_origin + comparisonSquareCentre;
-    // The trial's start value, once the trial is on the screen and the square stays put.
+    // The trial's start value, once the trial has begun (its number is in the title, set just
+    // before it is drawn) and the square stays put.
+    if (!pollUntil([&] {
+            return m_x->mainWindowTitleShown().contains(
+                QStringLiteral("試行 %1 / ").arg(trial + 1));
+        }))
+        return false;
     if (!pollUntil([&] { return m_x->grey(m_origin + testSquareCentre) == 140; }))
         return false;
     int grey = -1;
@@ -118,7 +127,7 @@ void TestDesignSession::killedAndResumedIsTheUninterruptedSession()
     for (int trial = 0; trial < 3; ++trial)
         QVERIFY(runTrial(trial));
     QVERIFY(pollUntil([&] { return lines(parts) == 4; }));
-    QVERIFY(runTrial(5, false));
+    QVERIFY(runTrial(3, false));
     m_x->sendSignal(SIGKILL);
     QCOMPARE(m_x->waitForExit(), -1);
     const QString folder = m_x->homeFolder();
@@ -159,6 +168,106 @@ void TestDesignSession::designFileWithAMistakeStopsTheProgram()
         said.contains(
             QStringLiteral("設計ファイル %1 の 1 行目、列 brightness: 知らない列です").arg(design)),
         qPrintable(said));
+}
+
+void TestDesignSession::oneProgramRecordsARunAtATime()
+{
+    const QStringList session{QStringLiteral("--observer"), QStringLiteral("P01"),
+                              QStringLiteral("--session"),  QStringLiteral("S1"),
+                              QStringLiteral("--record"),   QStringLiteral("%HOME%/data")};
+    QVERIFY(start(session));
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    const QString results = folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
+    QVERIFY(runTrial(0));
+    QVERIFY(pollUntil([&] { return lines(results) == 2; }));
+    const auto resume = [&](XSession &x) {
+        x.startProgram(QStringList{QStringLiteral("--design"), m_design, QStringLiteral("--record"),
+                                   folder, QStringLiteral("--resume"), QStringLiteral("--observer"),
+                                   QStringLiteral("P01"), QStringLiteral("--session"),
+                                   QStringLiteral("S1")});
+    };
+    const auto refused = [&](XSession &x) {
+        if (!pollUntil([&] { return x.windowCount(boxTitle) == 1; }, 5000))
+            return false;
+        x.pressKey("Return");
+        return x.waitForExit() == 2 &&
+               QString::fromLocal8Bit(x.programOutput())
+                   .contains(QStringLiteral("ファイル %1 には、いま動いている別の lightness が記録"
+                                            "しています")
+                                 .arg(results));
+    };
+
+    // While the session runs, a second program may not resume it, and changes nothing.
+    const QByteArray before = readFile(results);
+    {
+        XSession second(XSession::Screen(), false);
+        resume(second);
+        QVERIFY(refused(second));
+    }
+    QCOMPARE(readFile(results), before);
+    QVERIFY(runTrial(1)); // the session goes on
+    QVERIFY(pollUntil([&] { return lines(results) == 3; }));
+
+    // Killed, and resumed by two programs at once: one goes on, the other is refused.
+    m_x->sendSignal(SIGKILL);
+    QCOMPARE(m_x->waitForExit(), -1);
+    XSession first(XSession::Screen(), false), second(XSession::Screen(), false);
+    resume(first);
+    resume(second);
+    QPoint origin;
+    const bool firstWent =
+        first.waitForMainWindow(&origin, 10000) && first.windowCount(boxTitle) == 0;
+    XSession &goesOn = firstWent ? first : second;
+    QVERIFY(refused(firstWent ? second : first));
+    QVERIFY(goesOn.waitForMainWindow(&origin));
+    goesOn.sendSignal(SIGTERM);
+    QCOMPARE(goesOn.waitForExit(), 0);
+    // The rows of both sessions' trials, each once, and the resumed one's last.
+    const QList<QByteArray> written = readFile(results).split('\n');
+    QCOMPARE(written.size(), 5);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(written[row].split('\t').value(0), QByteArray::number(row));
+    QVERIFY(written[3].endsWith("\tsignal"));
+    QVERIFY(!readFile(results).contains('\0'));
+}
+
+void TestDesignSession::aDesignInCandelasIsDrawnAtTheNearestGreyLevels()
+{
+    // A screen whose luminance is 1 + 0.4 × the grey level: 13 cd/m² is level 30, 57 is 140, and
+    // 21.1 lies nearest to 50 (21 cd/m²).
+    m_x = std::make_unique<XSession>(XSession::Screen(), false);
+    const QString table = m_x->homeFolder() + QStringLiteral("/screen.tsv");
+    const QString design = m_x->homeFolder() + QStringLiteral("/design.tsv");
+    for (const auto &[path, text] :
+         {std::pair{table, QByteArray("grey_level\tluminance\n0\t1\n100\t41\n255\t103\n")},
+          std::pair{design, QByteArray("test_surround_luminance\ttest_square_luminance\t"
+                                       "comparison_surround_luminance\n13\t57\t21.1\n")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    m_x->startProgram({QStringLiteral("--luminance"), table, QStringLiteral("--design"), design,
+                       QStringLiteral("--record"), folder, QStringLiteral("--observer"),
+                       QStringLiteral("P01")});
+    QVERIFY(m_x->ok() && m_x->waitForMainWindow(&m_origin));
+    QVERIFY(pollUntil([&] { return m_x->grey(m_origin + testSquareCentre) == 140; }));
+    QCOMPARE(m_x->grey(m_origin + testImage + QPoint(20, 20)), 30);
+    QCOMPARE(m_x->grey(m_origin + comparisonImage + QPoint(20, 20)), 50);
+
+    m_x->sendSignal(SIGTERM);
+    QCOMPARE(m_x->waitForExit(), 0);
+    const QStringList results = QDir(folder).entryList({QStringLiteral("*_beh.tsv")});
+    QCOMPARE(results.size(), 1);
+    const QList<QByteArray> lines = readFile(folder + u'/' + results.first()).split('\n');
+    const QList<QByteArray> header = lines.value(0).split('\t'), row = lines.value(1).split('\t');
+    const auto column = [&](const char *name) { return row.value(header.indexOf(name)); };
+    QCOMPARE(column("test_surround"), QByteArray("30"));
+    QCOMPARE(column("test_surround_luminance"), QByteArray("13.000"));
+    QCOMPARE(column("test_square"), QByteArray("140"));
+    QCOMPARE(column("test_square_luminance"), QByteArray("57.000"));
+    QCOMPARE(column("comparison_surround"), QByteArray("50"));
+    QCOMPARE(column("comparison_surround_luminance"), QByteArray("21.000"));
 }
 
 QTEST_GUILESS_MAIN(TestDesignSession)

@@ -1,9 +1,11 @@
 // A session from a design through the real window: the fields filled row by row, the progress in
 // the title, a hand-switched order that does not advance, the end of the series; recorded with
 // the design's columns, a sidecar that can replay it, and an interrupted run resumed so that its
-// file is the file of a session never interrupted, or refused, leaving everything as it was.
+// file is the file of a session never interrupted, or refused, leaving everything as it was; and
+// labels that the README's commands for R and pandas read back exactly as they were written.
 
 #include "design/session_record.h"
+#include "observer_view/observer_view.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "tests/file_contents.h"
@@ -14,10 +16,14 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,6 +45,66 @@ DesignFile writeDesign(const QString &path, const QByteArray &table = designTabl
     return readDesignFile(path);
 }
 
+// The line of the README's loading example that holds this call.
+QString readmeCommand(const QString &call)
+{
+    const QStringList lines =
+        QString::fromUtf8(readFile(QStringLiteral(LIGHTNESS_README))).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.contains(call))
+            return line.trimmed();
+    }
+    return {};
+}
+
+// A table as R or pandas reads it with the README's command: its number of columns, then each
+// row's condition as UTF-8 in hexadecimal, or "NA" where the reader has no value.
+QStringList readBack(const QString &reader, const QString &path, QString *error)
+{
+    QProcess process;
+    if (reader == QStringLiteral("R"))
+        process.start(QStringLiteral("Rscript"),
+                      {QStringLiteral("-e"),
+                       QStringLiteral("f <- commandArgs(trailingOnly = TRUE)[1]\n") +
+                           readmeCommand(QStringLiteral("read.delim(")) +
+                           QStringLiteral("\ncat(ncol(results), '\\n', sep = '')\n"
+                                          "for (x in results$condition) cat(if (is.na(x)) 'NA' "
+                                          "else paste(charToRaw(enc2utf8(x)), collapse = ''), "
+                                          "'\\n', sep = '')\n"),
+                       path});
+    else
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys, pandas\nf = sys.argv[1]\n") +
+                           readmeCommand(QStringLiteral("pandas.read_csv(")) +
+                           QStringLiteral("\nprint(len(results.columns))\n"
+                                          "for x in results['condition']:\n"
+                                          "    print('NA' if pandas.isna(x) else "
+                                          "x.encode('utf-8').hex())\n"),
+                       path});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *error =
+            process.errorString() + u' ' + QString::fromLocal8Bit(process.readAllStandardError());
+        return {};
+    }
+    return QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What those readers should give: the file's own header and cells, "n/a" being no value.
+QStringList asWritten(const QString &path)
+{
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    const QList<QByteArray> header = lines.first().split('\t');
+    const qsizetype condition = header.indexOf("condition");
+    QStringList expected{QString::number(header.size())};
+    for (const QByteArray &line : lines.mid(1, lines.size() - 2)) {
+        const QByteArray cell = line.split('\t').value(condition);
+        expected << (cell == "n/a" ? QStringLiteral("NA") : QString::fromLatin1(cell.toHex()));
+    }
+    return expected;
+}
+
 } // namespace
 
 class TestDesignWindow : public QObject
@@ -57,6 +123,17 @@ private slots:
     void resumedRunIsTheUninterruptedOne();
     void resumeRefusesWhatDoesNotMatch_data();
     void resumeRefusesWhatDoesNotMatch();
+    void labelsReadBackExactly_data();
+    void labelsReadBackExactly();
+    void resumeRefusesFilesNotAsWritten_data();
+    void resumeRefusesFilesNotAsWritten();
+    void resumedRunShowsWhatTheExperimenterSet_data();
+    void resumedRunShowsWhatTheExperimenterSet();
+    void resumeTakesTheHighestRun();
+    void resumedPacedSessionGoesOnAfterTheConfirmedTrials();
+    void closedAndResumedCountsEachPlannedTrialOnce();
+    void aWholeLastRowWithoutItsLineEndIsNotDropped();
+    void resumeKnowsTheRowsKeptInTheHomeFolder();
 
 private:
     void open(const DesignFile &design, const SeriesOptions &chosen, const QString &folder = {},
@@ -73,6 +150,15 @@ private:
     [[nodiscard]] RecordingSettings recording(const QString &folder) const
     {
         return {folder, QStringLiteral("P01"), QStringLiteral("S1")};
+    }
+
+    [[nodiscard]] QMap<QString, QByteArray> filesIn(const QString &folder) const
+    {
+        const QDir dir(folder);
+        QMap<QString, QByteArray> files;
+        for (const QString &name : dir.entryList(QDir::Files))
+            files.insert(name, readFile(dir.filePath(name)));
+        return files;
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -351,6 +437,363 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
     for (const QString &name : dir.entryList(QDir::Files))
         after.insert(name, readFile(dir.filePath(name)));
     QCOMPARE(after, before);
+}
+
+void TestDesignWindow::labelsReadBackExactly_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("R") << "R";
+    QTest::newRow("pandas") << "pandas";
+}
+
+void TestDesignWindow::labelsReadBackExactly()
+{
+    QFETCH(QString, reader);
+    // Labels that a reader could take for a missing value, a quoted field, a number, a truth
+    // value or a comment; and one row without a label.
+    const QStringList labels{"NA", "null", "\"quoted\"", "it's",  "黒い 背景",
+                             "01", "TRUE", "#1",         "C:\\x", "n/a"};
+    QByteArray table = "condition\ttest_surround\n";
+    for (const QString &label : labels)
+        table += label.toUtf8() + "\t30\n";
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv")), table),
+         SeriesOptions{1, false, 0, 1}, m_folder->filePath(QStringLiteral("data")));
+    for (qsizetype trial = 0; trial < labels.size(); ++trial) {
+        observe(int(trial));
+        nextTrial();
+    }
+    QCOMPARE(m_recorder->recordedTrials(), labels.size());
+
+    // The results hold each label as written.
+    const QStringList written = asWritten(m_recorder->resultsPath());
+    QCOMPARE(written.size(), labels.size() + 1);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        QCOMPARE(written[i + 1], labels[i] == QStringLiteral("n/a")
+                                     ? QStringLiteral("NA")
+                                     : QString::fromLatin1(labels[i].toUtf8().toHex()));
+    // And the readers read the results and the summary as they are.
+    for (const QString &path : {m_recorder->resultsPath(), m_recorder->summaryPath()}) {
+        QString error;
+        const QStringList read = readBack(reader, path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read, asWritten(path));
+    }
+}
+
+void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a trial number edited")
+        << "trial 50"
+        << "_beh.tsv を読めません: 3 行目の試行番号は 2 のはずですが、50 です";
+    QTest::newRow("a column added in a spreadsheet")
+        << "note column"
+        << "_beh.tsv を読めません: 見出しの列がこのプログラムの書く列と違います"
+           "（余分な列 note）";
+    QTest::newRow("a column taken away")
+        << "no onset"
+        << "見出しの列がこのプログラムの書く列と違います（足りない列 onset）";
+    QTest::newRow("saved again with CR LF line ends") << "crlf"
+                                                      << "_beh.tsv を読めません: 行末が CR LF です";
+    QTest::newRow("saved again with a byte-order mark")
+        << "bom"
+        << "_beh.tsv を読めません: 先頭にバイト順マーク (BOM) があります";
+    QTest::newRow("a seed that is a string")
+        << "seed string"
+        << "サイドカーの Seed が 0〜9007199254740991 の整数ではありません";
+    QTest::newRow("a sidecar that is an array")
+        << "sidecar array"
+        << "_beh.json を読めません: JSON のオブジェクト（{ … }）ではありません";
+    QTest::newRow("a session still recording it")
+        << "in use"
+        << "_beh.tsv には、いま動いている別の lightness が記録しています";
+}
+
+void TestDesignWindow::resumeRefusesFilesNotAsWritten()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, why);
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    open(design, SeriesOptions{2, true, 5, 77}, folder);
+    for (int trial = 0; trial < 3; ++trial)
+        nextTrial();
+    const QString results = m_recorder->resultsPath();
+    const QString sidecar = m_recorder->sidecarPath();
+    if (damage != QStringLiteral("in use"))
+        closeWithoutAWord();
+    const auto edit = [](const QString &path, const QByteArray &from, const QByteArray &to) {
+        QByteArray bytes = readFile(path);
+        QVERIFY2(bytes.contains(from), from.constData());
+        bytes.replace(bytes.indexOf(from), from.size(), to);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    if (damage == QStringLiteral("trial 50"))
+        edit(results, "\n2\t", "\n50\t");
+    else if (damage == QStringLiteral("note column"))
+        edit(results, "ended_by\n", "ended_by\tnote\n");
+    else if (damage == QStringLiteral("crlf"))
+        edit(results, "ended_by\n", "ended_by\r\n");
+    else if (damage == QStringLiteral("bom"))
+        edit(results, "trial\t", "\xEF\xBB\xBFtrial\t");
+    else if (damage == QStringLiteral("no onset"))
+        edit(results, "\tonset\t", "\t");
+    else if (damage == QStringLiteral("seed string"))
+        edit(sidecar, "\"Seed\": 77", "\"Seed\": \"77\"");
+    else if (damage == QStringLiteral("sidecar array")) {
+        edit(sidecar, "{", "[{");
+        edit(sidecar, "\n}\n", "\n}]\n");
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QMap<QString, QByteArray> before = filesIn(folder);
+
+    try {
+        (void)findInterruptedSession(recording(folder), design, SeriesOptions{2, true, 5, 0},
+                                     std::nullopt);
+        QFAIL("resumed");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(why), qPrintable(failure.message()));
+    }
+    QCOMPARE(filesIn(folder), before);
+}
+
+void TestDesignWindow::resumedRunShowsWhatTheExperimenterSet_data()
+{
+    QTest::addColumn<bool>("killedAfterASwitch"); // in a trial restarted by a switch of the order
+    QTest::newRow("in a trial of its own") << false;
+    QTest::newRow("in a trial restarted by a switch of the order") << true;
+}
+
+void TestDesignWindow::resumedRunShowsWhatTheExperimenterSet()
+{
+    QFETCH(bool, killedAfterASwitch);
+    // Only the test square comes from the design: everything else is the experimenter's.
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")),
+                                          "condition\ttest_square\na\t100\nb\t120\nc\t140\n");
+    const SeriesOptions chosen{1, false, 0, 5};
+    struct Shown
+    {
+        FieldTexts fields;
+        QString comparison;
+        QString title;
+    };
+    const auto session = [&](const QString &folder, bool interrupted) -> Shown {
+        open(design, chosen, folder);
+        m_window->ui.testSurroundField->setText(QStringLiteral("80"));
+        m_window->ui.descendingStartField->setText(QStringLiteral("$F0"));
+        pressUp(2);
+        nextTrial();
+        m_window->ui.descendingOrder->click(); // by hand: the same trial again, descending
+        m_window->ui.sideField->setText(QStringLiteral("90"));
+        pressUp(1);
+        if (killedAfterASwitch) {
+            m_window->ui.comparisonSurroundField->setText(QStringLiteral("200"));
+            m_window->ui.ascendingOrder->click();
+        } else {
+            nextTrial();
+        }
+        if (interrupted) {
+            pressUp(3);
+            closeWithoutAWord();
+            const Resumption resumption =
+                findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+            open(design, chosen, folder, &resumption.run, resumption.position);
+        }
+        const Shown shown{
+            {m_window->ui.sideField->text(), m_window->ui.testSurroundField->text(),
+             m_window->ui.testSquareField->text(), m_window->ui.comparisonSurroundField->text(),
+             m_window->ui.ascendingStartField->text(), m_window->ui.descendingStartField->text(),
+             m_window->ui.ascendingOrder->isChecked()
+                 ? std::optional(PresentationOrder::Ascending)
+                 : std::optional(PresentationOrder::Descending)},
+            m_window->ui.comparisonField->text(),
+            m_window->windowTitle()};
+        closeWithoutAWord();
+        return shown;
+    };
+    const Shown uninterrupted = session(m_folder->filePath(QStringLiteral("whole")), false);
+    const Shown resumed = session(m_folder->filePath(QStringLiteral("resumed")), true);
+    QCOMPARE(resumed.fields, uninterrupted.fields);
+    QCOMPARE(resumed.comparison, uninterrupted.comparison);
+    QCOMPARE(resumed.title, uninterrupted.title);
+    // What the experimenter set is there, not the window's defaults.
+    QCOMPARE(resumed.fields.testSurround, QStringLiteral("80"));
+    QCOMPARE(resumed.fields.side, QStringLiteral("90"));
+    QCOMPARE(resumed.fields.descendingStart, QStringLiteral("$F0"));
+}
+
+void TestDesignWindow::resumeTakesTheHighestRun()
+{
+    // Runs 1 to 3, and run 2 removed: the newest is run 3, and a new start makes run 4.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    for (int run = 1; run <= 3; ++run) {
+        open(design, SeriesOptions{1, false, 0, 77}, folder);
+        nextTrial();
+        QCOMPARE(m_recorder->run(), run);
+        closeWithoutAWord();
+    }
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*run-2_*")}))
+        QVERIFY(QFile::remove(QDir(folder).filePath(name)));
+    const Resumption resumption = findInterruptedSession(
+        recording(folder), design, SeriesOptions{1, false, 0, 0}, std::nullopt);
+    QCOMPARE(resumption.run.run, 3);
+    QCOMPARE(resumption.position, 1);
+    open(design, SeriesOptions{1, false, 0, 77}, folder);
+    QCOMPARE(m_recorder->run(), 4);
+}
+
+void TestDesignWindow::resumedPacedSessionGoesOnAfterTheConfirmedTrials()
+{
+    // The observer paces the session: each match is confirmed with Enter on the observer's view,
+    // and the next trial follows the interval. Two trials confirmed, then a crash.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{1, false, 0, 5};
+    open(design, chosen, folder);
+    m_window->showObserverView(QGuiApplication::primaryScreen(), 128, 0);
+    // Each press a new one, as the X server stamps them: a press at the moment of the last release
+    // is a key held down.
+    ulong moment = 1000;
+    const auto pressEnter = [&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
+            event.setTimestamp(moment += 100);
+            QApplication::sendEvent(m_window->observerView(), &event);
+        }
+    };
+    pressEnter(); // the instruction read
+    for (int trial = 2; trial <= 3; ++trial) {
+        pressUp(trial);
+        pressEnter(); // the match confirmed
+        QTRY_COMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 %1 / 3").arg(trial));
+    }
+    QCOMPARE(m_recorder->recordedTrials(), 2);
+    closeWithoutAWord();
+
+    // The third trial is the first not recorded: the resumed session goes on from there.
+    try {
+        QCOMPARE(findInterruptedSession(recording(folder), design, chosen, std::nullopt).position,
+                 2);
+    } catch (const Failure &failure) {
+        QFAIL(qPrintable(failure.message()));
+    }
+}
+
+void TestDesignWindow::closedAndResumedCountsEachPlannedTrialOnce()
+{
+    // The experimenter closes the window in the second trial (a break) and later resumes the
+    // session and finishes it: every planned trial's setting counts once in the summary.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{1, false, 0, 5};
+    open(design, chosen, folder);
+    pressUp(2);
+    nextTrial();
+    pressUp(3);
+    m_window->close();
+    closeWithoutAWord();
+
+    const Resumption resumption =
+        findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+    open(design, chosen, folder, &resumption.run, resumption.position);
+    while (m_window->ui.nextTrialButton->isEnabled()) {
+        pressUp(1);
+        nextTrial();
+    }
+    const QList<QByteArray> summary = readFile(m_recorder->summaryPath()).split('\n');
+    const QList<QByteArray> header = summary.first().split('\t');
+    int settings = 0;
+    for (qsizetype line = 1; line < summary.size(); ++line) {
+        const QList<QByteArray> fields = summary[line].split('\t');
+        if (fields.size() == header.size())
+            settings += fields[header.indexOf("n_ascending")].toInt() +
+                        fields[header.indexOf("n_descending")].toInt();
+    }
+    QCOMPARE(settings, 3);
+}
+
+void TestDesignWindow::aWholeLastRowWithoutItsLineEndIsNotDropped()
+{
+    // A row the program wrote whole, whose line end an editor took away (the file looked at, and
+    // saved, during a break): resuming may refuse the file, but never throws the row away.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{2, true, 5, 77};
+    open(design, chosen, folder);
+    for (int trial = 0; trial < 3; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    const QString results = m_recorder->resultsPath();
+    closeWithoutAWord();
+    const QByteArray written = readFile(results);
+    const QByteArray lastRow = written.chopped(1).mid(written.chopped(1).lastIndexOf('\n') + 1);
+    {
+        QFile file(results);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(written.chopped(1)), written.size() - 1);
+    }
+    const QMap<QString, QByteArray> before = filesIn(folder);
+    std::optional<Resumption> resumption;
+    try {
+        resumption = findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(results), qPrintable(failure.message()));
+        QCOMPARE(filesIn(folder), before);
+        return;
+    }
+    open(design, chosen, folder, &resumption->run, resumption->position);
+    nextTrial();
+    QVERIFY2(readFile(results).contains(lastRow + '\n'), readFile(results).constData());
+}
+
+void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()
+{
+    // Trials 3 and 4 could not be written to the results file (a copy was saved over it), so they
+    // wait in the home folder; then the program is killed. The resumed session takes them in, or
+    // says where they are: it never runs them again as if they had never been.
+    struct HomeFor
+    {
+        explicit HomeFor(const QString &path) : earlier(qgetenv("HOME"))
+        {
+            qputenv("HOME", QFile::encodeName(path));
+        }
+        ~HomeFor() { qputenv("HOME", earlier); }
+        QByteArray earlier;
+    } home(m_folder->filePath(QStringLiteral("home")));
+    QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("home"))));
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{2, false, 0, 5};
+    open(design, chosen, folder);
+    for (int trial = 0; trial < 4; ++trial) {
+        if (trial == 2) {
+            const QString results = m_recorder->resultsPath();
+            QVERIFY(QFile::copy(results, results + QStringLiteral(".copy")));
+            QVERIFY(std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
+                                QFile::encodeName(results).constData()) == 0);
+        }
+        observe(trial);
+        nextTrial();
+    }
+    QCOMPARE(m_said.size(), 2); // trials 3 and 4 wait
+    closeWithoutAWord();
+    const QString kept =
+        m_folder->filePath(QStringLiteral("home/sub-P01_ses-S1_task-lightness_run-1_beh.tsv"));
+    QCOMPARE(readFile(kept).count('\n'), 3);
+
+    try {
+        const Resumption resumption =
+            findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+        QCOMPARE(resumption.position, 4);
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(kept), qPrintable(failure.message()));
+    }
 }
 
 QTEST_MAIN(TestDesignWindow)

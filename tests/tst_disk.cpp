@@ -64,8 +64,9 @@ void TestDisk::identityTellsFilesApart()
     const QString first = makeFile(QStringLiteral("first"), "bytes");
     QFile opened(first);
     QVERIFY(opened.open(QIODevice::ReadOnly));
-    const std::optional<FileIdentity> identity = identityOf(opened);
-    QVERIFY(identity);
+    const std::optional<FileState> state = stateOf(opened);
+    QVERIFY(state);
+    const std::optional<FileIdentity> identity = state->identity;
     QCOMPARE(identityAt(first), identity);
 
     QString other;

@@ -8,6 +8,8 @@
 #include "tests/window_places.h"
 #include "tests/x_session.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 #include <QThread>
 
@@ -53,6 +55,8 @@ private slots:
     void stimuliAloneAndExact();
     void observersKeysStepTheComparison();
     void screenCheckOfTheObserversScreenIsToldToTheExperimenter();
+    void aScreenNarrowerThanTheStimuliIsToldToTheExperimenter();
+    void theObserverPacesTheSession();
 
 private:
     // Starts the program with these arguments on these screens, "%HOME%" standing for its home
@@ -188,9 +192,10 @@ void TestObserverScreen::observersKeysStepTheComparison()
             .split('\n')
             .value(1)
             .split('\t');
-    QCOMPARE(row.value(9), QByteArray("51")); // final_value
-    QCOMPARE(row.value(12), QByteArray("3")); // n_changes
-    QCOMPARE(row.value(13), QByteArray("1")); // n_reversals
+    QCOMPARE(row.value(9), QByteArray("right")); // comparison_position
+    QCOMPARE(row.value(10), QByteArray("51"));   // final_value
+    QCOMPARE(row.value(13), QByteArray("3"));    // n_changes
+    QCOMPARE(row.value(14), QByteArray("1"));    // n_reversals
 }
 
 void TestObserverScreen::screenCheckOfTheObserversScreenIsToldToTheExperimenter()
@@ -210,6 +215,131 @@ void TestObserverScreen::screenCheckOfTheObserversScreenIsToldToTheExperimenter(
     QVERIFY(pollUntil([&] { return m_x->grey(m_origin + comparisonSquareCentre) == 245; }));
     QThread::msleep(300);
     QCOMPARE(m_x->windowCount(boxTitle), 1);
+}
+
+void TestObserverScreen::aScreenNarrowerThanTheStimuliIsToldToTheExperimenter()
+{
+    // At a scale of 2 the two stimuli take 1648 device pixels; the observer's screen has 1280.
+    XSession::Screen screens;
+    screens.size = QSize(2560, 1600);
+    screens.secondScreen = QSize(1280, 1024);
+    screens.scaleFactor = QStringLiteral("2");
+    QVERIFY(start(screens, {QStringLiteral("--observer-screen"), QStringLiteral("1")}));
+    const QString boxTitle = QStringLiteral("lightness");
+    QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
+    QCOMPARE(m_x->windowCount(boxTitle, 0), 1); // in the experimenter's window, once
+    QThread::msleep(300);
+    QCOMPARE(m_x->windowCount(boxTitle), 1);
+}
+
+void TestObserverScreen::theObserverPacesTheSession()
+{
+    XSession::Screen screens;
+    screens.secondScreen = QSize(1600, 1200);
+    m_x = std::make_unique<XSession>(screens, false);
+    const QString design = m_x->homeFolder() + QStringLiteral("/design.tsv");
+    {
+        QFile file(design);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("condition\tcomparison_position\n"
+                   "a\tright\nb\tleft\nc\tn/a\nd\tright\n");
+    }
+    constexpr int interval = 1500;
+    m_x->startProgram({QStringLiteral("--observer-screen"), QStringLiteral("1"),
+                       QStringLiteral("--observer-paced"), QStringLiteral("--inter-trial"),
+                       QString::number(interval), QStringLiteral("--design"), design,
+                       QStringLiteral("--record"), m_x->homeFolder() + QStringLiteral("/data"),
+                       QStringLiteral("--observer"), QStringLiteral("P01"),
+                       QStringLiteral("--session"), QStringLiteral("S1")});
+    QVERIFY(pollUntil([&] { return m_x->windowCount(viewTitle) == 1; }));
+    const QSize screen(1600, 1200);
+    const Placement at = placement(screen, 1);
+    const QString results =
+        m_x->homeFolder() + QStringLiteral("/data/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
+    // What the whole observer's screen holds: the number of pixels of each colour.
+    const auto colours = [&] {
+        QHash<QRgb, int> count;
+        const QImage shown = m_x->grab(QRect(QPoint(), screen), 1);
+        for (int y = 0; y < shown.height(); y += 2)
+            for (int x = 0; x < shown.width(); x += 2)
+                ++count[shown.pixel(x, y) & 0xffffff];
+        return count;
+    };
+    const auto onlyBackground = [&] { return colours().keys() == QList<QRgb>{0x808080}; };
+    // A text: black letters, smoothed into the background, and nothing of the stimuli (their
+    // white surround and grey-140 square are lighter than anything the letters make).
+    const auto showsText = [&] {
+        const QHash<QRgb, int> count = colours();
+        return count.value(0x000000) > 100 && !count.contains(0x8c8c8c) &&
+               !count.contains(0xffffff);
+    };
+    const auto stimuliAt = [&](bool comparisonLeft, int comparison) {
+        const QImage shown = m_x->grab(QRect(QPoint(), screen), 1);
+        const QPoint testAt = comparisonLeft ? at.comparison : at.test;
+        const QPoint comparisonAt = comparisonLeft ? at.test : at.comparison;
+        return shown.copy(QRect(testAt, QSize(400, 400))) == defaultSquare(50, 140) &&
+               shown.copy(QRect(comparisonAt, QSize(400, 400))) == defaultSquare(255, comparison);
+    };
+
+    // The instruction, with the keyboard on the observer's screen.
+    QVERIFY(pollUntil(showsText));
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(viewTitle); }));
+    m_x->pressKey("Return");
+    QVERIFY(pollUntil([&] { return stimuliAt(false, 50); }));
+
+    // ↑↑, PageUp, Enter: 62, three changes, confirmed. Then the background alone, then row 2.
+    m_x->pressKey("Up");
+    m_x->pressKey("Up");
+    m_x->pressKey("Prior");
+    QVERIFY(pollUntil([&] { return stimuliAt(false, 62); }));
+    m_x->pressKey("Return");
+    QElapsedTimer sinceConfirmed;
+    sinceConfirmed.start();
+    QVERIFY(pollUntil(onlyBackground, interval - 300));
+    QVERIFY(pollUntil([&] { return !onlyBackground(); }, 5000));
+    const qint64 bare = sinceConfirmed.elapsed();
+    QVERIFY2(bare >= interval - 50, qPrintable(QString::number(bare)));
+    // Row 2 puts the comparison on the left, pixel for pixel.
+    QVERIFY(pollUntil([&] { return stimuliAt(true, 50); }));
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(viewTitle); }));
+
+    // Enter held down for two seconds confirms this trial only.
+    m_x->holdKey("Return", 2000);
+    QVERIFY(pollUntil([&] { return stimuliAt(true, 50); })); // row 3 keeps the left
+    QThread::msleep(interval + 300);
+    QCOMPARE(readFile(results).count('\n'), 3);
+    m_x->pressKey("Return");
+    QVERIFY(pollUntil([&] { return stimuliAt(false, 50); }, 5000));
+    m_x->pressKey("space");
+    // The closing text, and the experimenter's window says the series is complete.
+    QVERIFY(pollUntil(showsText, 5000));
+    QVERIFY(pollUntil([&] { return m_x->windowCount(QStringLiteral("lightness"), 0) == 1; }));
+
+    m_x->sendSignal(SIGTERM);
+    QCOMPARE(m_x->waitForExit(), 0);
+    QList<QList<QByteArray>> rows;
+    for (const QByteArray &line : readFile(results).trimmed().split('\n'))
+        rows << line.split('\t');
+    const QList<QByteArray> header = rows.takeFirst();
+    const auto column = [&](int row, const char *name) {
+        return rows.value(row).value(header.indexOf(name));
+    };
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(column(0, "final_value"), QByteArray("62"));
+    QCOMPARE(column(0, "n_changes"), QByteArray("3"));
+    QCOMPARE(column(0, "n_reversals"), QByteArray("0"));
+    const QByteArray positions[] = {"right", "left", "left", "right"};
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(column(row, "ended_by"), QByteArray("confirmed"));
+        QCOMPARE(column(row, "comparison_position"), positions[row]);
+    }
+    // Trial 2's times count from its stimuli: after trial 1 ended and the interval passed.
+    const QDateTime onset1 =
+        QDateTime::fromString(QString::fromLatin1(column(0, "onset")), Qt::ISODateWithMs);
+    const QDateTime onset2 =
+        QDateTime::fromString(QString::fromLatin1(column(1, "onset")), Qt::ISODateWithMs);
+    const double gap = double(onset1.msecsTo(onset2)) / 1000 - column(0, "duration").toDouble();
+    QVERIFY2(gap >= (interval - 50) / 1000.0 && gap < 3, qPrintable(QString::number(gap)));
 }
 
 QTEST_GUILESS_MAIN(TestObserverScreen)

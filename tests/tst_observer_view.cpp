@@ -94,19 +94,24 @@ void TestObserverView::aFailureIsShownOverTheExperimentersWindow()
 
 void TestObserverView::whenItsScreenGoesAwayItClosesAndSaysSoOnce()
 {
+    // The offscreen screen is narrower than the stimuli: that was said when the view opened.
+    const auto screenLostBoxes = [this] {
+        QList<MessageBox *> boxes;
+        for (MessageBox *box : m_window->findChildren<MessageBox *>())
+            if (box->text().startsWith(QStringLiteral("観察者の画面がなくなりました")))
+                boxes << box;
+        return boxes;
+    };
     emit qApp->screenRemoved(QGuiApplication::primaryScreen());
     QTRY_VERIFY(!m_window->observerView());
-    QList<MessageBox *> boxes = m_window->findChildren<MessageBox *>();
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY(boxes.first()->isVisible());
-    QVERIFY2(boxes.first()->text().startsWith(QStringLiteral("観察者の画面がなくなりました")),
-             qPrintable(boxes.first()->text()));
+    QCOMPARE(screenLostBoxes().size(), 1);
+    QVERIFY(screenLostBoxes().first()->isVisible());
     // The session goes on in the window.
     QTest::keyClick(m_window->ui.comparisonField, Qt::Key_Up);
     QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("51"));
     QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton);
     QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
-    QCOMPARE(m_window->findChildren<MessageBox *>().size(), 1);
+    QCOMPARE(screenLostBoxes().size(), 1);
 }
 
 QTEST_MAIN(TestObserverView)

@@ -4,14 +4,18 @@
 //
 // Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem.
 
+#include "luminance/luminance_table.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "tests/file_contents.h"
+#include "tests/svg_marks.h"
 #include "window/experiment_window.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,9 +100,13 @@ private slots:
 
     void trialsGiveRowsWithTheObserversSettings();
     void orderSwitchAndCloseEndTrials();
+    void summaryPictureFollowsEachTrial();
     void aTrialThatFailedBeforeItsStimuliIsNoTrial();
     void sidecarDescribesEveryColumnAndTheSession();
     void laterRunsNeverTouchEarlierOnes();
+    void luminanceBesideEveryGreyLevel();
+    void newRunIsNumberedAboveEveryRun_data();
+    void newRunIsNumberedAboveEveryRun();
     void unwritableFolderIsRefused_data();
     void unwritableFolderIsRefused();
     void fullDiskKeepsRowsWaiting();
@@ -257,6 +265,35 @@ void TestRecording::orderSwitchAndCloseEndTrials()
     QCOMPARE(read[1].value(QStringLiteral("ended_by")), QStringLiteral("close"));
 }
 
+void TestRecording::summaryPictureFollowsEachTrial()
+{
+    start(m_folder->path());
+    const QString svgPath = m_recorder->summaryPath().chopped(4) + QStringLiteral(".svg");
+    const QColor pse(0, 0, 0), ascending(0, 114, 178);
+    // From the start, before any setting: axes and nothing on them.
+    QTRY_VERIFY(QFileInfo::exists(svgPath));
+    QCOMPARE(readSvgMarks(svgPath).plotted(pse).size(), 0);
+    for (const auto &[typed, mean] : {std::pair{"52", 52.0}, std::pair{"120", 86.0}}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        const QByteArray before = readFile(svgPath);
+        nextTrial();
+        // Drawn once the next trial is on the screen, not before it.
+        QCOMPARE(readFile(svgPath), before);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(svgPath) != before, 2000);
+        const SvgPicture svg = readSvgMarks(svgPath);
+        QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+        for (const QColor &colour : {pse, ascending}) {
+            const QList<SvgMark> marks = svg.plotted(colour);
+            QCOMPARE(marks.size(), 1);
+            QVERIFY(std::abs(marks[0].centre.y() - svg.yOfGreyLevel(mean)) < 0.01);
+        }
+        const QImage png(svgPath.chopped(4) + QStringLiteral(".png"));
+        QCOMPARE(QSizeF(png.size()), svg.size);
+        QCOMPARE(png.pixelColor(svg.plotted(pse)[0].centre.toPoint()), pse);
+    }
+    QVERIFY(m_errors.isEmpty());
+}
+
 void TestRecording::aTrialThatFailedBeforeItsStimuliIsNoTrial()
 {
     start(m_folder->path());
@@ -308,7 +345,8 @@ void TestRecording::sidecarDescribesEveryColumnAndTheSession()
                                    .toObject()
                                    .value(QStringLiteral("Levels"))
                                    .toObject();
-    QCOMPARE(levels.keys(), (QStringList{"close", "next_trial", "order_change", "signal"}));
+    QCOMPARE(levels.keys(),
+             (QStringList{"close", "confirmed", "next_trial", "order_change", "signal"}));
     QCOMPARE(sidecar.value(QStringLiteral("Observer")).toString(), QStringLiteral("P01"));
     QCOMPARE(sidecar.value(QStringLiteral("Session")).toString(), QStringLiteral("S1"));
     QCOMPARE(sidecar.value(QStringLiteral("Run")).toInt(), 1);
@@ -339,6 +377,177 @@ void TestRecording::laterRunsNeverTouchEarlierOnes()
     QCOMPARE(readFile(firstTsv), tsv);
     QCOMPARE(readFile(firstJson), json);
     QCOMPARE(rows().size(), 1);
+}
+
+void TestRecording::luminanceBesideEveryGreyLevel()
+{
+    const QString tablePath = m_folder->filePath(QStringLiteral("screen.tsv"));
+    {
+        QFile table(tablePath);
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write("grey_level\tluminance\n0\t0.5\n64\t10.25\n128\t42\n255\t200\n");
+    }
+    m_recorder =
+        std::make_unique<Recorder>(RecordingSettings{m_folder->filePath(QStringLiteral("data")),
+                                                     QStringLiteral("P01"), QStringLiteral("S1")},
+                                   QGuiApplication::primaryScreen(), std::nullopt, nullptr, false,
+                                   readLuminanceTable(tablePath));
+    m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // One condition with both orders and three settings (a restarted trial between them); a
+    // second one, on a black comparison surround, with one.
+    key(Qt::Key_Up);
+    nextTrial();
+    m_window->ui.descendingOrder->click();
+    for (int i = 0; i < 10; ++i)
+        key(Qt::Key_Down);
+    nextTrial();
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Down);
+    m_window->ui.testSquareField->setText(QStringLiteral("128"));
+    m_window->ui.comparisonSurroundField->setText(QStringLiteral("0"));
+    nextTrial();
+    m_window->close();
+
+    // By hand: grey 50 lies between 0 (0.5) and 64 (10.25): 0.5 + 50/64 × 9.75 = 8.1171875.
+    const QList<QByteArray> first =
+        readFile(m_recorder->resultsPath()).split('\n').value(1).split('\t');
+    const QList<QByteArray> header =
+        readFile(m_recorder->resultsPath()).split('\n').value(0).split('\t');
+    QCOMPARE(first.value(header.indexOf("test_surround_luminance")), QByteArray("8.117"));
+    QCOMPARE(header.indexOf("test_surround_luminance"), header.indexOf("test_surround") + 1);
+    QCOMPARE(header.indexOf("final_luminance"), header.indexOf("final_value") + 1);
+    // Every value against Python's own interpolation of the same table.
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import csv, sys\n"
+             "table = [(int(r['grey_level']), float(r['luminance'])) for r in "
+             "csv.DictReader(open(sys.argv[1]), delimiter='\\t')]\n"
+             "def at(g):\n"
+             "    for (g0, l0), (g1, l1) in zip(table, table[1:]):\n"
+             "        if g0 <= g <= g1:\n"
+             "            return l0 + (l1 - l0) * (g - g0) / (g1 - g0)\n"
+             "rows = list(csv.DictReader(open(sys.argv[2], encoding='utf-8'), delimiter='\\t'))\n"
+             "assert len(rows) == 5, rows\n"
+             "pairs = [('start_value', 'start_luminance'), ('test_surround', "
+             "'test_surround_luminance'), ('test_square', 'test_square_luminance'), "
+             "('comparison_surround', 'comparison_surround_luminance'), ('final_value', "
+             "'final_luminance')]\n"
+             "for row in rows:\n"
+             "    for grey, luminance in pairs:\n"
+             "        expected = '%.3f' % at(int(row[grey]))\n"
+             "        assert row[luminance] == expected, (grey, row[grey], row[luminance], "
+             "expected)\n"
+             "print('checked', len(rows) * len(pairs))\n"
+             "import statistics\n"
+             "conditions = {}\n"
+             "for row in rows:\n"
+             "    if row['ended_by'] in ('next_trial', 'close', 'confirmed'):\n"
+             "        key = tuple(row[c] for c in ('test_surround', 'test_square', 'test_side', "
+             "'comparison_surround'))\n"
+             "        conditions.setdefault(key, []).append(row)\n"
+             "summary = list(csv.DictReader(open(sys.argv[3], encoding='utf-8'), "
+             "delimiter='\\t'))\n"
+             "assert len(summary) == len(conditions), summary\n"
+             "for line, (key, settings) in zip(summary, conditions.items()):\n"
+             "    values = [at(int(r['final_value'])) for r in settings]\n"
+             "    means = [statistics.mean([at(int(r['final_value'])) for r in settings if "
+             "r['order'] == o]) for o in ('ascending', 'descending') if any(r['order'] == o for r "
+             "in settings)]\n"
+             "    pse = statistics.mean(means)\n"
+             "    square = at(int(key[1]))\n"
+             "    expected = {'test_square_luminance': '%.3f' % square, 'pse_luminance': '%.3f' % "
+             "pse, 'sd_luminance': '%.3f' % statistics.stdev(values) if len(values) > 1 else "
+             "'n/a', 'constant_error_luminance': '%.3f' % (pse - square)}\n"
+             "    for column, value in expected.items():\n"
+             "        assert line[column] == value, (column, line[column], value)\n"
+             "print('summary', len(summary))\n"),
+         tablePath, m_recorder->resultsPath(), m_recorder->summaryPath()});
+    QVERIFY(python.waitForFinished(20000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    QCOMPARE(python.readAllStandardOutput(), QByteArray("checked 25\nsummary 2\n"));
+    // The sidecar gives the unit, and keeps the table.
+    const QJsonObject sidecar =
+        QJsonDocument::fromJson(readFile(m_recorder->sidecarPath())).object();
+    QCOMPARE(sidecar.value(QStringLiteral("final_luminance"))
+                 .toObject()
+                 .value(QStringLiteral("Units"))
+                 .toString(),
+             QStringLiteral("cd/m^2"));
+    QCOMPARE(sidecar.value(QStringLiteral("LuminanceTable"))
+                 .toObject()
+                 .value(QStringLiteral("Pairs"))
+                 .toArray()
+                 .size(),
+             4);
+}
+
+void TestRecording::newRunIsNumberedAboveEveryRun_data()
+{
+    // What stands in the folder before the start: "name" a file, "name->target" a link.
+    QTest::addColumn<QStringList>("standing");
+    QTest::addColumn<int>("run");
+    const QString stem = QStringLiteral("sub-P01_ses-S1_task-lightness_run-");
+    QTest::newRow("runs 1 and 3, run 2 removed")
+        << QStringList{stem + "1_beh.tsv", stem + "1_beh.json", stem + "3_beh.tsv",
+                       stem + "3_beh.json"}
+        << 4;
+    QTest::newRow("a summary left over") << QStringList{stem + "1_summary.tsv"} << 2;
+    QTest::newRow("a link at a summary, leading out of the folder")
+        << QStringList{stem + "1_summary.tsv->../outside.tsv", stem + "2_beh.json->../outside.json"}
+        << 3;
+    QTest::newRow("a link at the results, leading nowhere")
+        << QStringList{stem + "1_beh.tsv->nowhere"} << 2;
+    QTest::newRow("another observer's and another session's runs")
+        << QStringList{"sub-P02_ses-S1_task-lightness_run-5_beh.tsv",
+                       "sub-P01_ses-S2_task-lightness_run-7_beh.tsv"}
+        << 1;
+}
+
+void TestRecording::newRunIsNumberedAboveEveryRun()
+{
+    QFETCH(QStringList, standing);
+    QFETCH(int, run);
+    const QDir folder(m_folder->filePath(QStringLiteral("data")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    for (const QString &name : {QStringLiteral("outside.tsv"), QStringLiteral("outside.json")}) {
+        QFile outside(m_folder->filePath(name));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("outside the folder\n");
+    }
+    for (const QString &entry : standing) {
+        const QStringList parts = entry.split(QStringLiteral("->"));
+        if (parts.size() == 2) {
+            QVERIFY(QFile::link(parts[1], folder.filePath(parts[0])));
+        } else {
+            QFile file(folder.filePath(entry));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier\n");
+        }
+    }
+
+    start(folder.path());
+    key(Qt::Key_Up);
+    m_window->close();
+
+    QCOMPARE(m_recorder->run(), run);
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(rows().size(), 1);
+    // Nothing that stood there was changed, nor anything a link leads to.
+    for (const QString &entry : standing) {
+        const QStringList parts = entry.split(QStringLiteral("->"));
+        if (parts.size() == 2)
+            QCOMPARE(QFileInfo(folder.filePath(parts[0])).symLinkTarget(),
+                     QFileInfo(folder.filePath(parts[1])).absoluteFilePath());
+        else
+            QCOMPARE(readFile(folder.filePath(entry)), QByteArray("earlier\n"));
+    }
+    for (const QString &name : {QStringLiteral("outside.tsv"), QStringLiteral("outside.json")})
+        QCOMPARE(readFile(m_folder->filePath(name)), QByteArray("outside the folder\n"));
 }
 
 void TestRecording::unwritableFolderIsRefused_data()
@@ -390,22 +599,43 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     start(QDir(tiny).filePath(QStringLiteral("full")));
     QVERIFY(fill(tiny));
 
+    const QByteArray sidecarBefore = readFile(m_recorder->sidecarPath());
+    const QByteArray summaryBefore = readFile(m_recorder->summaryPath());
     const int trials = trialsUntilAWriteFails();
-    // The summary could not be written from the first trial on: said once. Then the row.
+    // The sidecar and summary could not be brought up to date from the first trial on: said
+    // once, and their earlier versions stay whole. Then the row, which waits in the home folder.
     QCOMPARE(m_errors.size(), 2);
-    QVERIFY2(m_errors[0].contains(m_recorder->summaryPath()), qPrintable(m_errors[0]));
+    QVERIFY2(m_errors[0].contains(m_recorder->sidecarPath()), qPrintable(m_errors[0]));
+    QCOMPARE(readFile(m_recorder->sidecarPath()), sidecarBefore);
+    QCOMPARE(readFile(m_recorder->summaryPath()), summaryBefore);
+    QVERIFY(!summaryBefore.isEmpty() && !sidecarBefore.isEmpty());
     const int written = trials - 1;
+    const QString kept = QDir::home().filePath(QFileInfo(m_recorder->resultsPath()).fileName());
     QVERIFY2(m_errors[1].contains(m_recorder->resultsPath()), qPrintable(m_errors[1]));
     QVERIFY2(m_errors[1].contains(QStringLiteral("No space left on device")),
              qPrintable(m_errors[1]));
+    QVERIFY2(m_errors[1].contains(kept), qPrintable(m_errors[1]));
+    QString error;
+    QList<Row> waiting = readWithPython(kept, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(waiting[0].value(QStringLiteral("trial")), QString::number(trials));
     QCOMPARE(m_window->ui.recordingStatus->text(),
              QStringLiteral("記録中: %1 試行（1 試行が書き込み待ち）").arg(written));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
+    // Wholly readable, within the window and clear of the label beside it.
+    const QRect status = m_window->ui.recordingStatus->geometry();
+    QVERIFY2(
+        QRect(0, 0, 1008, 699).contains(status),
+        qPrintable(QStringLiteral("%1 %2 %3").arg(status.x()).arg(status.width()).arg(status.y())));
+    QVERIFY(!status.intersects(m_window->ui.arrowKeysHint->geometry()));
+    QCOMPARE(status.width(), m_window->ui.recordingStatus->sizeHint().width());
     key(Qt::Key_Down);
     nextTrial(); // the next one cannot be written either
     QCOMPARE(m_errors.size(), 3);
     QCOMPARE(rows().size(), written);
+    QCOMPARE(readWithPython(kept, &error).size(), 2);
 
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     key(Qt::Key_Up);
@@ -415,6 +645,7 @@ void TestRecording::fullDiskKeepsRowsWaiting()
              QStringLiteral("記録中: %1 試行").arg(written + 3));
     QCOMPARE(m_window->ui.recordingStatus->palette().color(QPalette::WindowText),
              QColor(0, 128, 128));
+    QVERIFY(!QFileInfo::exists(kept)); // the rows it kept are in the results now
     m_window->close();
 
     // Every trial exactly once, in order, and every line whole.
@@ -469,6 +700,7 @@ void TestRecording::rowsStillWaitingAtCloseGoHome()
     } else {
         QVERIFY2(m_errors[2].contains(QStringLiteral("失われました")), qPrintable(m_errors[2]));
     }
+    QCOMPARE(m_recorder->rowsLost(), !homeWritable);
     QVERIFY(QFile::remove(QDir(tiny).filePath(QStringLiteral("filler"))));
     QCOMPARE(rows().size(), trials - 1); // what was written, and nothing half written
 }

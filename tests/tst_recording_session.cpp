@@ -2,6 +2,7 @@
 // trial and ends well; one killed at any moment leaves only whole lines; a folder that cannot be
 // made stops the program before its window opens, and says why.
 
+#include "tests/file_contents.h"
 #include "tests/window_places.h"
 #include "tests/x_session.h"
 
@@ -22,6 +23,19 @@ namespace {
 const QString boxTitle = QStringLiteral("lightness");
 const QString fileName = QStringLiteral("sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
 constexpr int columns = 15;
+
+// Whether the process has taken SIGTERM into its own hands yet.
+bool catchesSigterm(qint64 process)
+{
+    const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(process));
+    const qsizetype at = status.indexOf("SigCgt:");
+    if (at < 0)
+        return false;
+    bool ok = false;
+    const qulonglong caught =
+        status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().toULongLong(&ok, 16);
+    return ok && (caught & (1ull << (SIGTERM - 1)));
+}
 
 QList<QByteArrayList> linesOf(const QString &path)
 {
@@ -46,8 +60,14 @@ private slots:
     void cleanup();
     void askedToEndItWritesTheRunningTrial_data();
     void askedToEndItWritesTheRunningTrial();
+    void aStormOfSignalsEndsWell_data();
+    void aStormOfSignalsEndsWell();
+    void aSignalWhileStartingEndsWell();
     void killedAtAnyMomentItLeavesWholeLines();
+    void screenCheckIsOnTheDiskOnceKnown();
+    void folderThatCannotBeMadeStopsTheProgram_data();
     void folderThatCannotBeMadeStopsTheProgram();
+    void rowsThatReachNoFileEndTheProgramWithAFailure();
 
 private:
     void startRecording(const QString &folder)
@@ -111,6 +131,66 @@ void TestRecordingSession::askedToEndItWritesTheRunningTrial()
     QVERIFY(sidecar.readAll().contains("\"EndTime\""));
 }
 
+void TestRecordingSession::aStormOfSignalsEndsWell_data()
+{
+    askedToEndItWritesTheRunningTrial_data();
+}
+
+void TestRecordingSession::aStormOfSignalsEndsWell()
+{
+    QFETCH(int, signal);
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    startRecording(folder);
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    // However many come, and while the first is being handled.
+    for (int i = 0; i < 50; ++i) {
+        m_x->sendSignal(signal);
+        QThread::usleep(200);
+    }
+    QCOMPARE(m_x->waitForExit(), 0);
+    const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1].value(9), QByteArray("51"));
+    QCOMPARE(lines[1].value(14), QByteArray("signal"));
+    QVERIFY(readFile(folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.json"))
+                .contains("\"EndTime\""));
+}
+
+void TestRecordingSession::aSignalWhileStartingEndsWell()
+{
+    // From the moment the program's own code runs (before it, the system is still loading its
+    // libraries and nothing of the program can answer): each start is asked to end a little later
+    // than the last, through everything it does before its window is up.
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    const auto runsMade = [&] {
+        return QDir(folder).entryList({QStringLiteral("*_beh.tsv")}, QDir::Files).size();
+    };
+    for (int start = 0; start < 10; ++start) {
+        const qsizetype runsBefore = runsMade();
+        startRecording(folder);
+        QVERIFY(pollUntil([&] { return catchesSigterm(m_x->programId()); }, 10000));
+        // It answers from before it makes anything on the disk.
+        QCOMPARE(runsMade(), runsBefore);
+        QThread::msleep(ulong(start * 8));
+        m_x->sendSignal(start % 2 ? SIGINT : SIGTERM);
+        QCOMPARE(m_x->waitForExit(), 0);
+    }
+    // Each run that was made is whole: its sidecar complete, its rows whole.
+    const QStringList runs =
+        QDir(folder).entryList({QStringLiteral("*_beh.tsv")}, QDir::Files, QDir::Name);
+    for (const QString &run : runs) {
+        const QString stem = folder + u'/' + run.chopped(int(qstrlen("_beh.tsv")));
+        const QByteArray sidecar = readFile(stem + QStringLiteral("_beh.json"));
+        QVERIFY2(sidecar.contains("\"EndTime\""), qPrintable(run));
+        const QList<QByteArrayList> lines = linesOf(stem + QStringLiteral("_beh.tsv"));
+        QCOMPARE(lines.last(), QByteArrayList{QByteArray()});
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            QCOMPARE(lines[i].size(), columns);
+    }
+}
+
 void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()
 {
     const QString folder = m_x->homeFolder() + QStringLiteral("/data");
@@ -146,8 +226,32 @@ void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()
     qInfo("killed with %lld rows written", qlonglong(lines.size() - 2));
 }
 
+void TestRecordingSession::screenCheckIsOnTheDiskOnceKnown()
+{
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    startRecording(folder);
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    const QString sidecar =
+        folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.json");
+    // Before the session ends, and so after a crash.
+    QVERIFY(
+        pollUntil([&] { return readFile(sidecar).contains("\"ScreenCheck\": \"exact\""); }, 5000));
+    m_x->sendSignal(SIGKILL);
+    QCOMPARE(m_x->waitForExit(), -1);
+    QVERIFY(readFile(sidecar).contains("\"ScreenCheck\": \"exact\""));
+}
+
+void TestRecordingSession::folderThatCannotBeMadeStopsTheProgram_data()
+{
+    // How the box is answered: by its OK, or by asking the program to end.
+    QTest::addColumn<int>("signal"); // 0: none
+    QTest::newRow("OK") << 0;
+    QTest::newRow("SIGTERM while the box waits") << int(SIGTERM);
+}
+
 void TestRecordingSession::folderThatCannotBeMadeStopsTheProgram()
 {
+    QFETCH(int, signal);
     QFile file(m_x->homeFolder() + QStringLiteral("/file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -158,11 +262,37 @@ void TestRecordingSession::folderThatCannotBeMadeStopsTheProgram()
     QVERIFY(pollUntil([&] { return m_x->windowCount(boxTitle) == 1; }));
     QVERIFY(pollUntil([&] { return m_x->hasKeyboard(boxTitle); }));
     QCOMPARE(m_x->windowId(), 0ul);
-    m_x->pressKey("Return");
-    QCOMPARE(m_x->waitForExit(), 1);
+    if (signal)
+        m_x->sendSignal(signal);
+    else
+        m_x->pressKey("Return");
+    QCOMPARE(m_x->waitForExit(5000), 1);
     const QString said = QString::fromLocal8Bit(m_x->programOutput());
     QVERIFY2(said.contains(QStringLiteral("記録フォルダ %1 を作成できません: ").arg(folder)),
              qPrintable(said));
+}
+
+void TestRecordingSession::rowsThatReachNoFileEndTheProgramWithAFailure()
+{
+    // The results file replaced by a copy, and no home folder to keep the rows in.
+    m_x->setProgramEnvironment(QStringLiteral("HOME"),
+                               m_x->homeFolder() + QStringLiteral("/no/such/home"));
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    startRecording(folder);
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    const QString path = folder + u'/' + fileName;
+    QVERIFY(QFile::copy(path, path + QStringLiteral(".copy")));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(path + QStringLiteral(".copy"), path));
+
+    m_x->sendSignal(SIGTERM);
+    QCOMPARE(m_x->waitForExit(), 1);
+    const QString said = QString::fromLocal8Bit(m_x->programOutput());
+    QVERIFY2(said.contains(QStringLiteral("1 試行をファイル %1 にも").arg(path)), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("それらの試行は失われました")), qPrintable(said));
+    QCOMPARE(linesOf(path).size(), 2); // the copy, untouched: its header alone
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSession)

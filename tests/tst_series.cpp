@@ -2,6 +2,7 @@
 // same seed on any machine, and a way through them that never skips a trial that did not run.
 
 #include "design/series.h"
+#include "platform/failure.h"
 
 #include <QTest>
 
@@ -28,6 +29,8 @@ private slots:
     void aSeedGivesTheSameSessionEverywhere();
     void jitterStaysWithinItsBounds();
     void aTrialThatDidNotRunIsNotSkipped();
+    void planBeyondTheLargestIsRefused_data();
+    void planBeyondTheLargestIsRefused();
 };
 
 void TestSeries::inDesignOrderWithoutShuffle()
@@ -99,6 +102,38 @@ void TestSeries::aTrialThatDidNotRunIsNotSkipped()
     series.markRun();
     series.moveOn();
     QVERIFY(series.isComplete());
+}
+
+void TestSeries::planBeyondTheLargestIsRefused_data()
+{
+    QTest::addColumn<qsizetype>("rows");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<bool>("planned");
+    QTest::newRow("the largest, from rows") << qsizetype(100000) << 1 << true;
+    QTest::newRow("the largest, from repetitions") << qsizetype(10) << 10000 << true;
+    QTest::newRow("one past the largest") << qsizetype(50001) << 2 << false;
+    // 10^9 trials would take every byte there is before they were planned.
+    QTest::newRow("both options at their limits") << qsizetype(100000) << 10000 << false;
+}
+
+void TestSeries::planBeyondTheLargestIsRefused()
+{
+    QFETCH(qsizetype, rows);
+    QFETCH(int, repeat);
+    QFETCH(bool, planned);
+    try {
+        const QList<PlannedTrial> trials = planTrials(rows, SeriesOptions{repeat, true, 2, 1});
+        QVERIFY(planned);
+        QCOMPARE(trials.size(), rows * repeat);
+    } catch (const Failure &failure) {
+        QVERIFY2(!planned, qPrintable(failure.message()));
+        QCOMPARE(failure.message(),
+                 QStringLiteral("試行が %1 回になります（表の %2 行 × --repeat %3）。一度に計画でき"
+                                "るのは 100000 回までです")
+                     .arg(rows * repeat)
+                     .arg(rows)
+                     .arg(repeat));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSeries)

@@ -14,7 +14,7 @@ exec unshare --map-root-user --mount sh -c '
     set -eu
     root=$(mktemp -d)
     mkdir "$root/tiny" "$root/readonly"
-    mount -t tmpfs -o size=64k tmpfs "$root/tiny"
+    mount -t tmpfs -o size=256k tmpfs "$root/tiny" # room for the pictures of a session
     mount -t tmpfs -o size=64k tmpfs "$root/readonly"
     printf "earlier picture" > "$root/tiny/stimulus.bmp"
     printf "earlier picture" > "$root/readonly/stimulus.bmp"

@@ -138,11 +138,15 @@ void XSession::startProgram(const QStringList &arguments)
     m_program.setProcessChannelMode(QProcess::MergedChannels);
     m_program.setChildProcessModifier(dieWithParent);
     m_sinceProgramStart.start();
-    // The build's program, unless a test names another copy of it (an installed one, say).
-    m_program.start(qEnvironmentVariable("LIGHTNESS_PROGRAM", QStringLiteral(LIGHTNESS_EXECUTABLE)),
-                    arguments);
+    m_program.start(programPath(), arguments);
     if (!m_program.waitForStarted(20000))
         m_error = QStringLiteral("the program did not start: ") + m_program.errorString();
+}
+
+QString XSession::programPath()
+{
+    // The build's program, unless a test names another copy of it (an installed one, say).
+    return qEnvironmentVariable("LIGHTNESS_PROGRAM", QStringLiteral(LIGHTNESS_EXECUTABLE));
 }
 
 XSession::~XSession()
@@ -303,10 +307,23 @@ void XSession::pressKey(const char *keySymbol, const char *modifierSymbol)
     XSync(m_display, False);
 }
 
+void XSession::holdKey(const char *keySymbol, int milliseconds)
+{
+    const KeyCode key = XKeysymToKeycode(m_display, XStringToKeysym(keySymbol));
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XSync(m_display, False);
+    QThread::msleep(ulong(milliseconds));
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    XSync(m_display, False);
+}
+
 void XSession::typeText(const QString &text)
 {
     for (QChar c : text) {
-        const QByteArray symbol = c == u'-' ? QByteArray("minus") : QString(c).toLatin1();
+        const QByteArray symbol = c == u'-'   ? QByteArray("minus")
+                                  : c == u'.' ? QByteArray("period")
+                                  : c == u',' ? QByteArray("comma")
+                                              : QString(c).toLatin1();
         pressKey(symbol.constData());
     }
 }

@@ -36,6 +36,8 @@ public:
     explicit XSession(const Screen &screen, bool startProgramNow = true);
     XSession(); // depth 24, 1280 x 1024, no scaling
     void startProgram(const QStringList &arguments = {});
+    // The program these sessions start.
+    [[nodiscard]] static QString programPath();
     // An environment variable for the program, set before startProgram().
     void setProgramEnvironment(const QString &name, const QString &value);
     ~XSession();
@@ -67,7 +69,9 @@ public:
     [[nodiscard]] QRgb pixel(QPoint point, int screen = 0);
 
     void pressKey(const char *keySymbol, const char *modifierSymbol = nullptr);
-    void typeText(const QString &text); // digits, letters and '-' only
+    // Holds a key down for this long, as a person leaning on it would; the server repeats it.
+    void holdKey(const char *keySymbol, int milliseconds);
+    void typeText(const QString &text); // digits, letters, '-', '.' and ',' only
     void click(QPoint point);
     void pressButton(QPoint point); // the left mouse button, held until releaseButton()
     void releaseButton();

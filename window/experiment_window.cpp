@@ -3,6 +3,7 @@
 #include "design/series.h"
 #include "experiment/parameters.h"
 #include "experiment/stimulus.h"
+#include "luminance/luminance_table.h"
 #include "observer_view/observer_view.h"
 #include "platform/error_box.h"
 #include "platform/message_box.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <initializer_list>
@@ -61,6 +63,9 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
                                "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
                                "掛かっています。このままでは刺激を正確に提示できません。"));
     });
+    // The status's place, and the window's width as laid out, which a longer status may not pass.
+    m_statusCorner = ui.recordingStatus->pos();
+    m_laidOutWidth = width();
     if (m_recorder)
         connectRecorder();
 
@@ -68,10 +73,23 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     m_title = windowTitle();
     reportFailures([this] {
         if (m_series) {
-            // A session resumed part-way holds the fields that the trials before it left.
-            for (qsizetype earlier = 0; earlier < m_series->position(); ++earlier)
-                fillFields(m_series->design().rows.at(m_series->trials().at(earlier).row));
-            fillFieldsFromDesign();
+            // A session resumed part-way shows what it would have shown had it never stopped: the
+            // fields as the last trial left them, and then, unless that trial was restarted by a
+            // switch of the order, its design row.
+            const std::optional<FieldTexts> resumed =
+                m_recorder ? m_recorder->resumedFields() : std::nullopt;
+            if (resumed) {
+                setFieldTexts(*resumed);
+                if (m_recorder->lastTrialEnd() == TrialEnd::OrderChange)
+                    showProgress();
+                else
+                    fillFieldsFromDesign();
+            } else {
+                // Files that kept no fields: what the design rows before it set.
+                for (qsizetype earlier = 0; earlier < m_series->position(); ++earlier)
+                    fillFields(m_series->design().rows.at(m_series->trials().at(earlier).row));
+                fillFieldsFromDesign();
+            }
         }
         startTrial();
     });
@@ -86,41 +104,91 @@ void ExperimentWindow::connectRecorder()
             m_recorder->screenChecked(verdict);
     });
     connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
+    m_recorder->setFieldReader([this] { return fieldTexts(); });
     showRecordingStatus();
 }
 
 void ExperimentWindow::nextTrial()
 {
-    reportFailures([this] {
-        // The running trial's row is on the disk before the next trial is drawn.
-        if (m_recorder)
-            m_recorder->endTrial(TrialEnd::NextTrial);
-        if (m_series) {
-            m_series->moveOn();
-            if (m_series->isComplete()) {
-                completeSeries();
-                return;
-            }
-            fillFieldsFromDesign();
+    reportFailures([this] { endTrialAndGoOn(TrialEnd::NextTrial); });
+}
+
+void ExperimentWindow::endTrialAndGoOn(TrialEnd end)
+{
+    // The running trial's row is on the disk before the next trial is drawn.
+    if (m_recorder)
+        m_recorder->endTrial(end);
+    if (m_series) {
+        m_series->moveOn();
+        if (m_series->isComplete()) {
+            completeSeries();
+            return;
         }
-        startTrial();
-    });
+    }
+    // The observer who confirmed a match sees the background alone for a while, so that the
+    // next stimuli are not judged against the afterimage of the last.
+    if (end == TrialEnd::Confirmed) {
+        m_pace = Pace::Interval;
+        m_observerView->showBackground();
+        m_intervalTimer->start(*m_pacedInterval);
+        return;
+    }
+    if (m_series)
+        fillFieldsFromDesign();
+    startTrial();
+}
+
+void ExperimentWindow::endInterval()
+{
+    m_intervalTimer->stop();
+    if (m_series)
+        fillFieldsFromDesign();
+    startTrial();
 }
 
 void ExperimentWindow::restartAfterOrderChange()
 {
     // The same trial of a design again, from the other order's start value: the fields stay as
-    // the experimenter left them.
+    // the experimenter left them. Between an observer's trials, it is the next trial that starts.
     reportFailures([this] {
+        if (m_intervalTimer && m_intervalTimer->isActive()) {
+            endInterval();
+            return;
+        }
         if (m_recorder)
             m_recorder->endTrial(TrialEnd::OrderChange);
         startTrial();
     });
 }
 
+void ExperimentWindow::observerPressedEnter()
+{
+    if (m_pace == Pace::Instruction)
+        showTrialToObserver();
+    else if (m_pace == Pace::Trial)
+        reportFailures([this] { endTrialAndGoOn(TrialEnd::Confirmed); });
+}
+
+void ExperimentWindow::showTrialToObserver()
+{
+    m_pace = Pace::Trial;
+    m_observerView->showStimuli();
+    // The keyboard is the observer's whenever stimuli appear: the experimenter may have clicked
+    // into this window meanwhile.
+    m_observerView->activateWindow();
+    m_observerView->setFocus();
+    if (m_recorder)
+        m_recorder->trialShownToObserver();
+}
+
 void ExperimentWindow::fillFieldsFromDesign()
 {
     fillFields(m_series->currentRow());
+    showProgress();
+}
+
+void ExperimentWindow::showProgress()
+{
     setWindowTitle(QStringLiteral("%1 試行 %2 / %3")
                        .arg(m_title)
                        .arg(m_series->position() + 1)
@@ -141,6 +209,33 @@ void ExperimentWindow::fillFields(const DesignRow &row)
     fill(ui.descendingStartField, row.descendingStart);
     if (row.order)
         selectOrder(*row.order);
+    if (row.comparisonPosition)
+        m_comparisonPosition = *row.comparisonPosition;
+}
+
+FieldTexts ExperimentWindow::fieldTexts() const
+{
+    return {ui.sideField->text(),
+            ui.testSurroundField->text(),
+            ui.testSquareField->text(),
+            ui.comparisonSurroundField->text(),
+            ui.ascendingStartField->text(),
+            ui.descendingStartField->text(),
+            selectedOrder(),
+            m_comparisonPosition};
+}
+
+void ExperimentWindow::setFieldTexts(const FieldTexts &fields)
+{
+    ui.sideField->setText(fields.side);
+    ui.testSurroundField->setText(fields.testSurround);
+    ui.testSquareField->setText(fields.testSquare);
+    ui.comparisonSurroundField->setText(fields.comparisonSurround);
+    ui.ascendingStartField->setText(fields.ascendingStart);
+    ui.descendingStartField->setText(fields.descendingStart);
+    if (fields.order)
+        selectOrder(*fields.order);
+    m_comparisonPosition = fields.comparisonPosition;
 }
 
 void ExperimentWindow::completeSeries()
@@ -151,6 +246,10 @@ void ExperimentWindow::completeSeries()
     ui.comparisonField->setFocus();
     setWindowTitle(
         QStringLiteral("%1 全 %2 試行 終了").arg(m_title).arg(m_series->trials().size()));
+    if (m_pacedInterval && m_observerView) {
+        m_pace = Pace::Done;
+        m_observerView->showText(QStringLiteral("終わりました。ありがとうございました。"));
+    }
     ErrorBox::inform(QStringLiteral("系列の %1 試行がすべて終わりました。記録はここまでです")
                          .arg(m_series->trials().size()));
 }
@@ -177,6 +276,8 @@ void ExperimentWindow::makeSelectedOrderTheTabStop()
 
 void ExperimentWindow::startTrial()
 {
+    if (m_observerView)
+        m_observerView->setComparisonPosition(m_comparisonPosition);
     // Writing the start value redraws the comparison at once when the field's text changes.
     const std::optional<PresentationOrder> order = selectedOrder();
     if (order) {
@@ -209,8 +310,13 @@ void ExperimentWindow::startTrial()
     }
     if (m_recorder)
         m_recorder->trialStarted({order, drawnGreyLevel(ui.comparisonField->value()),
-                                  drawnGreyLevel(surround), drawnGreyLevel(square), side, design});
+                                  drawnGreyLevel(surround), drawnGreyLevel(square), side, design,
+                                  m_comparisonPosition});
     m_screenCheck->afterTrial();
+    if (m_pacedInterval && m_observerView && m_pace != Pace::Instruction) {
+        m_intervalTimer->stop();
+        showTrialToObserver();
+    }
 }
 
 void ExperimentWindow::drawComparison()
@@ -223,6 +329,8 @@ void ExperimentWindow::drawComparison()
     drawSquare(canvas, side, greyColour(value));
     if (m_recorder)
         m_recorder->comparisonDrawn(drawnGreyLevel(surround), side, drawnGreyLevel(value));
+    if (m_luminance)
+        showComparisonLuminance();
     ui.comparisonField->setFocus();
 }
 
@@ -250,11 +358,42 @@ void ExperimentWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey)
+void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
+                                        std::optional<int> pacedInterval)
 {
     m_observerView = new ObserverView(ui.testImage, ui.comparisonImage, backgroundGrey,
                                       ui.comparisonField, this);
+    m_observerView->setComparisonPosition(m_comparisonPosition);
     m_observerView->showOn(screen);
+    if (pacedInterval) {
+        m_pacedInterval = pacedInterval;
+        m_intervalTimer = new QTimer(this);
+        m_intervalTimer->setSingleShot(true);
+        // Never shorter than asked: a coarse timer may fire 5 % early.
+        m_intervalTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_intervalTimer, &QTimer::timeout, this,
+                [this] { reportFailures([this] { endInterval(); }); });
+        connect(m_observerView, &ObserverView::enterPressed, this,
+                &ExperimentWindow::observerPressedEnter);
+        m_observerView->setPaced(true);
+        m_pace = Pace::Instruction;
+        m_observerView->showText(QStringLiteral(
+            "↑↓ で動く四角の明るさを、もう一方の四角と同じに見えるように合わせてください。"
+            "PageUp / PageDown で 10 段ずつ動きます。合ったら Enter を押してください。"
+            "Enter で始めます。"));
+        m_observerView->activateWindow();
+        m_observerView->setFocus();
+    }
+    // A side is in pixels on purpose, so the stimuli are never shrunk to fit: said instead.
+    const QRect stimuli = m_observerView->stimulusArea();
+    if (!m_observerView->rect().contains(stimuli))
+        tellTheExperimenter(
+            QStringLiteral("観察者の画面（%1×%2）は刺激（%3×%4）より狭く、刺激の一部が画面の外に"
+                           "はみ出して見えません。倍率を下げるか、広い画面を使ってください。")
+                .arg(m_observerView->width())
+                .arg(m_observerView->height())
+                .arg(stimuli.width())
+                .arg(stimuli.height()));
     // Read back where the observer sees the stimuli; said here, never on the observer's screen.
     // It goes with the view.
     m_observerCheck =
@@ -276,6 +415,21 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey)
     });
     if (m_recorder)
         m_recorder->setScreen(screen);
+}
+
+void ExperimentWindow::showLuminance(const LuminanceTable *table)
+{
+    m_luminance = table;
+    showComparisonLuminance();
+    ui.comparisonLuminance->show();
+}
+
+void ExperimentWindow::showComparisonLuminance()
+{
+    // Every drawn level lies in 0-255, which every table describes.
+    const int drawn = drawnGreyLevel(ui.comparisonField->value());
+    ui.comparisonLuminance->setText(
+        QStringLiteral("%1 cd/m²").arg(luminanceAt(*m_luminance, drawn).value_or(0), 0, 'f', 1));
 }
 
 ObserverView *ExperimentWindow::observerView() const
@@ -308,7 +462,12 @@ void ExperimentWindow::showRecordingStatus()
     QPalette palette = ui.recordingStatus->palette();
     palette.setColor(QPalette::WindowText, waiting > 0 ? QColor(255, 0, 0) : QColor(0, 128, 128));
     ui.recordingStatus->setPalette(palette);
-    ui.recordingStatus->resize(ui.recordingStatus->sizeHint());
+    // Wholly readable: a longer text moves left from its place, never past the window's edge.
+    const QSize size = ui.recordingStatus->sizeHint();
+    constexpr int margin = 4;
+    ui.recordingStatus->setGeometry(
+        std::min(m_statusCorner.x(), m_laidOutWidth - margin - size.width()), m_statusCorner.y(),
+        size.width(), size.height());
     // The path as typed, however it looks: a tooltip would read markup in it.
     ui.recordingStatus->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>")
                                        .arg(m_recorder->resultsPath().toHtmlEscaped()));

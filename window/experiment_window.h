@@ -1,5 +1,6 @@
 #pragma once
 
+#include "experiment/comparison_position.h"
 #include "experiment/presentation_order.h"
 #include "ui_experiment_window.h"
 
@@ -10,10 +11,13 @@
 
 class ObserverView;
 class QScreen;
+class QTimer;
 class Recorder;
 class ScreenCheck;
 class Series;
 struct DesignRow;
+struct FieldTexts;
+struct LuminanceTable;
 enum class TrialEnd;
 
 // The experiment window: the two stimuli side by side, the experimenter's fields below them and
@@ -57,9 +61,16 @@ public:
     Ui::ExperimentWindow ui;
 
     // Shows the stimuli alone on the observer's own screen as well; the screen check then reads
-    // that screen back, and the recording describes it.
-    void showObserverView(QScreen *screen, int backgroundGrey);
+    // that screen back, and the recording describes it. With an interval between trials, the
+    // observer paces the session from that screen: an instruction first, Enter to start and to
+    // confirm each match, the background alone for the interval (milliseconds) between trials.
+    void showObserverView(QScreen *screen, int backgroundGrey,
+                          std::optional<int> pacedInterval = std::nullopt);
     [[nodiscard]] ObserverView *observerView() const;
+
+    // Shows the comparison's luminance under its grey level, by the screen's luminance table,
+    // which must outlive the window.
+    void showLuminance(const LuminanceTable *table);
 
     void startTrial();
     void drawComparison();
@@ -73,13 +84,22 @@ protected:
 private:
     void connectRecorder();
     void nextTrial();
+    void endTrialAndGoOn(TrialEnd end);
     void restartAfterOrderChange();
+    // A session the observer paces.
+    void observerPressedEnter();
+    void showTrialToObserver();
+    void endInterval();
     void fillFieldsFromDesign();
     void fillFields(const DesignRow &row);
+    void showProgress();
+    [[nodiscard]] FieldTexts fieldTexts() const;
+    void setFieldTexts(const FieldTexts &fields);
     void completeSeries();
     void selectOrder(PresentationOrder order);
     void makeSelectedOrderTheTabStop();
     void showRecordingStatus();
+    void showComparisonLuminance();
     void tellTheExperimenter(const QString &message);
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyFontsAndColours();
@@ -87,7 +107,16 @@ private:
     Recorder *m_recorder = nullptr;
     Series *m_series = nullptr;
     QString m_title;
+    QPoint m_statusCorner;  // where the recording status stands, as laid out
+    int m_laidOutWidth = 0; // the window's width as laid out: the status stays within it
     ScreenCheck *m_screenCheck = nullptr;
     QPointer<ObserverView> m_observerView;
+    const LuminanceTable *m_luminance = nullptr;
+    ComparisonPosition m_comparisonPosition = ComparisonPosition::Right;
+    // Where the observer paces the session: what the observer's screen is at, and the interval.
+    enum class Pace { Instruction, Trial, Interval, Done };
+    std::optional<int> m_pacedInterval;
+    Pace m_pace = Pace::Instruction;
+    QTimer *m_intervalTimer = nullptr;
     QPointer<ScreenCheck> m_observerCheck;
 };

@@ -1,0 +1,175 @@
+// The results file as other programs and the disk treat it: a second writer refused, a file
+// replaced or changed by someone else never written into or cut, and a full disk that fails before
+// any byte of a row reaches the file.
+//
+// Run by with_small_filesystems.sh, which provides a tiny filesystem.
+
+#include "recording/results_file.h"
+#include "tests/file_contents.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray header = "trial\tvalue\n";
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+class TestResultsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void aSecondWriterIsRefused();
+    void aFileNotAsItWasLeftIsNeverWritten_data();
+    void aFileNotAsItWasLeftIsNeverWritten();
+    void aFullDiskFailsBeforeAnyByteIsWritten();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestResultsFile::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestResultsFile::aSecondWriterIsRefused()
+{
+    const QString path = m_folder->filePath(QStringLiteral("run.tsv"));
+    {
+        ResultsFile first(path, header);
+        QVERIFY(first.append("1\t50\n"));
+        QVERIFY_THROWS_EXCEPTION(FileInUse, ResultsFile{path});
+        QVERIFY(first.append("2\t51\n"));
+    }
+    // Once the first has gone (however it ended), the file can be taken again.
+    ResultsFile second(path);
+    QVERIFY_THROWS_EXCEPTION(FileInUse, ResultsFile{path});
+    QVERIFY(second.append("3\t52\n"));
+    QCOMPARE(readFile(path), header + "1\t50\n2\t51\n3\t52\n");
+}
+
+void TestResultsFile::aFileNotAsItWasLeftIsNeverWritten_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a copy saved and renamed over it") << "renamed over"
+                                                      << "置き換えられています";
+    QTest::newRow("removed, and a folder made in its place") << "folder"
+                                                             << "置き換えられています";
+    QTest::newRow("removed, and a FIFO made in its place") << "fifo"
+                                                           << "置き換えられています";
+    QTest::newRow("removed") << "removed"
+                             << "見つかりません";
+    QTest::newRow("cut to nothing") << "truncated"
+                                    << "書き換えられています";
+    QTest::newRow("a note appended") << "appended"
+                                     << "書き換えられています";
+}
+
+void TestResultsFile::aFileNotAsItWasLeftIsNeverWritten()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, why);
+    const QString path = m_folder->filePath(QStringLiteral("run.tsv"));
+    ResultsFile file(path, header);
+    QVERIFY(file.append("1\t50\n"));
+
+    QByteArray standing; // what the other program left at the path
+    if (change == QStringLiteral("renamed over")) {
+        standing = header + "1\t50\nedited\n";
+        writeFile(path + QStringLiteral(".new"), standing);
+        QVERIFY(QFile::rename(path + QStringLiteral(".new"), path) ||
+                (QFile::remove(path) && QFile::rename(path + QStringLiteral(".new"), path)));
+    } else if (change == QStringLiteral("folder")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else if (change == QStringLiteral("fifo")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (change == QStringLiteral("removed")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QStringLiteral("truncated")) {
+        writeFile(path, standing);
+    } else {
+        standing = header + "1\t50\nchecked by AB\n";
+        QFile note(path);
+        QVERIFY(note.open(QIODevice::Append));
+        note.write("checked by AB\n");
+    }
+
+    QVERIFY(!file.append("2\t51\n"));
+    QVERIFY2(file.error().contains(why), qPrintable(file.error()));
+    QCOMPARE(file.waitingLines(), 1);
+    QVERIFY(!file.append("3\t52\n")); // and every later one
+    QCOMPARE(file.waitingLines(), 2);
+    QCOMPARE(file.waiting(), QByteArray("2\t51\n3\t52\n"));
+    // Whatever stands at the path now is as the other program left it.
+    const QFileInfo now(path);
+    if (change == QStringLiteral("folder"))
+        QVERIFY(now.isDir());
+    else if (change == QStringLiteral("fifo"))
+        QVERIFY(!now.isFile() && now.exists());
+    else if (change == QStringLiteral("removed"))
+        QVERIFY(!now.exists());
+    else
+        QCOMPARE(readFile(path), standing);
+}
+
+void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten()
+{
+    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    if (tiny.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides");
+    const QString path = QDir(tiny).filePath(QStringLiteral("full.tsv"));
+    const QString filler = QDir(tiny).filePath(QStringLiteral("filler"));
+    QFile::remove(path);
+    ResultsFile file(path, header);
+    QVERIFY(file.append("1\t50\n"));
+    // Every free block taken: the file's last block still has room for part of a long row.
+    {
+        QFile fill(filler);
+        QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (fill.write(block) == block.size()) {
+        }
+    }
+    const int watch = inotify_init1(IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_MODIFY) >= 0);
+
+    const QByteArray longRow = "2\t" + QByteArray(6000, '5') + '\n';
+    QVERIFY(!file.append(longRow));
+    QVERIFY2(file.error().contains(QStringLiteral("No space left on device")),
+             qPrintable(file.error()));
+    // Not one byte was written, so a program killed now would leave only whole lines.
+    char events[4096];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    ::close(watch);
+    QCOMPARE(readFile(path), header + "1\t50\n");
+
+    QVERIFY(QFile::remove(filler));
+    QVERIFY(file.append("3\t52\n"));
+    QCOMPARE(readFile(path), header + "1\t50\n" + longRow + "3\t52\n");
+    QFile::remove(path);
+}
+
+QTEST_GUILESS_MAIN(TestResultsFile)
+#include "tst_results_file.moc"
