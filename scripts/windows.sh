@@ -153,12 +153,11 @@ build_program() {
     local toolchain_options started=$SECONDS
     mapfile -t toolchain_options < <(toolchain)
     echo "Building the program and its unit tests for Windows in build-windows/"
-    cmake -S . -B build-windows -G Ninja "${toolchain_options[@]}" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CROSSCOMPILING_EMULATOR=wine > build-windows.log
-    cmake --build build-windows --parallel "$jobs" >> build-windows.log ||
-        { tail -n 40 build-windows.log; exit 1; }
+    mkdir -p build-windows
+    { cmake -S . -B build-windows -G Ninja "${toolchain_options[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=wine && cmake --build build-windows --parallel "$jobs"; } \
+        > build-windows/build.log 2>&1 || { tail -n 40 build-windows/build.log; exit 1; }
     (cd build-windows && cpack > /dev/null)
-    rm build-windows.log
     echo "  built in $((SECONDS - started)) s: $(ls build-windows/lightness-*.zip build-windows/lightness-*.exe)"
 }
 
