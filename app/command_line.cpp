@@ -40,7 +40,7 @@ const QList<ProgramOption> &programOptions()
                                 .arg(largestDesignFile / (1024 * 1024)),
                             QStringLiteral("ファイル"))},
         {QCommandLineOption(QStringLiteral("repeat"),
-                            QStringLiteral("表を<回数>回（1〜10000、既定 1）繰り返します。試行は"
+                            QStringLiteral("表を<回数>回（1～10000、既定 1）繰り返します。試行は"
                                            "全部で %1 回までです。")
                                 .arg(largestTrialCount),
                             QStringLiteral("回数")),
@@ -49,14 +49,14 @@ const QList<ProgramOption> &programOptions()
                             QStringLiteral("繰り返しごとに試行の順を混ぜます。")),
          {QStringLiteral("design")}},
         {QCommandLineOption(QStringLiteral("seed"),
-                            QStringLiteral("混ぜ方と初期値のずらし方を決める種（0〜%1）。省くと種を"
+                            QStringLiteral("混ぜ方と初期値のずらし方を決める種（0～%1）。省くと種を"
                                            "選んで記録します。")
                                 .arg(largestSeed),
                             QStringLiteral("種")),
          {QStringLiteral("design")}},
         {QCommandLineOption(
              QStringLiteral("start-jitter"),
-             QStringLiteral("各試行の初期値を -<K>〜<K> の整数だけずらします（0〜255 "
+             QStringLiteral("各試行の初期値を -<K>～<K> の整数だけずらします（0～255 "
                             "に収めます）。"),
              QStringLiteral("K")),
          {QStringLiteral("design")}},
@@ -69,7 +69,7 @@ const QList<ProgramOption> &programOptions()
             QStringLiteral("刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
             QStringLiteral("番号"))},
         {QCommandLineOption(QStringLiteral("observer-background"),
-                            QStringLiteral("観察者の画面の背景の明るさ（0〜255、既定 128）。"),
+                            QStringLiteral("観察者の画面の背景の明るさ（0～255、既定 128）。"),
                             QStringLiteral("V")),
          {QStringLiteral("observer-screen")}},
         {QCommandLineOption(QStringLiteral("observer-paced"),
@@ -78,7 +78,7 @@ const QList<ProgramOption> &programOptions()
                                            "す）。")),
          {QStringLiteral("observer-screen")}},
         {QCommandLineOption(QStringLiteral("inter-trial"),
-                            QStringLiteral("試行と試行の間に背景だけを見せる時間（ミリ秒、0〜60000"
+                            QStringLiteral("試行と試行の間に背景だけを見せる時間（ミリ秒、0～60000"
                                            "、既定 1000）。--observer-paced と一緒に使います。"),
                             QStringLiteral("MS")),
          {QStringLiteral("observer-paced")}},
@@ -90,7 +90,7 @@ const QList<ProgramOption> &programOptions()
                                            "イル>に書きます。"),
                             QStringLiteral("ファイル"))},
         {QCommandLineOption(QStringLiteral("levels"),
-                            QStringLiteral("測る階調の数（2〜256、既定 18）。0 から 255 まで等間隔"
+                            QStringLiteral("測る階調の数（2～256、既定 18）。0 から 255 まで等間隔"
                                            "です。"),
                             QStringLiteral("K")),
          {QStringLiteral("measure-luminance")}},
@@ -189,7 +189,7 @@ QString readLuminanceOptions(const QCommandLineParser &parser, CommandLine &run)
     if (parser.isSet(levels)) {
         const auto count = wholeNumber(parser.value(levels), 2, 256);
         if (!count)
-            return QStringLiteral("--levels は 2〜256 の整数です: '%1'").arg(parser.value(levels));
+            return QStringLiteral("--levels は 2～256 の整数です: '%1'").arg(parser.value(levels));
         measurement.levels = int(*count);
     }
     run.measurement = measurement;
@@ -317,7 +317,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (isSet("observer-background")) {
             const auto grey = wholeNumber(value("observer-background"), 0, 255);
             if (!grey)
-                return refuse(QStringLiteral("--observer-background は 0〜255 の整数です: '%1'")
+                return refuse(QStringLiteral("--observer-background は 0～255 の整数です: '%1'")
                                   .arg(value("observer-background")));
             observerScreen.backgroundGrey = int(*grey);
         }
@@ -326,7 +326,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
             if (isSet("inter-trial")) {
                 const auto interval = wholeNumber(value("inter-trial"), 0, 60000);
                 if (!interval)
-                    return refuse(QStringLiteral("--inter-trial は 0〜60000 の整数（ミリ秒）です: "
+                    return refuse(QStringLiteral("--inter-trial は 0～60000 の整数（ミリ秒）です: "
                                                  "'%1'")
                                       .arg(value("inter-trial")));
                 observerScreen.pacedInterval = int(*interval);
@@ -347,21 +347,21 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
             const auto repeat = wholeNumber(value("repeat"), 1, 10000);
             if (!repeat)
                 return refuse(
-                    QStringLiteral("--repeat は 1〜10000 の整数です: '%1'").arg(value("repeat")));
+                    QStringLiteral("--repeat は 1～10000 の整数です: '%1'").arg(value("repeat")));
             design.options.repeat = int(*repeat);
         }
         design.options.shuffle = isSet("shuffle");
         if (isSet("seed")) {
             design.seed = wholeNumber(value("seed"), 0, largestSeed);
             if (!design.seed)
-                return refuse(QStringLiteral("--seed は 0〜%1 の整数です: '%2'")
+                return refuse(QStringLiteral("--seed は 0～%1 の整数です: '%2'")
                                   .arg(largestSeed)
                                   .arg(value("seed")));
         }
         if (isSet("start-jitter")) {
             const auto jitter = wholeNumber(value("start-jitter"), 0, 255);
             if (!jitter)
-                return refuse(QStringLiteral("--start-jitter は 0〜255 の整数です: '%1'")
+                return refuse(QStringLiteral("--start-jitter は 0～255 の整数です: '%1'")
                                   .arg(value("start-jitter")));
             design.options.startJitter = int(*jitter);
         }

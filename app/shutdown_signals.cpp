@@ -48,8 +48,66 @@ ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
 
 #else
 
-// Elsewhere a program is ended without being asked: the rows written so far are all there is.
-void ShutdownSignals::catchFromNowOn() {}
-ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent) {}
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSemaphore>
+
+#include <atomic>
+
+#include <windows.h>
+
+namespace {
+
+bool catching = false;
+// Set on the console's thread; taken on the event loop's, which alone touches the listener.
+std::atomic_bool pending = false;
+QPointer<ShutdownSignals> listener;
+QSemaphore handled;
+
+void deliverPending()
+{
+    if (listener && pending.exchange(false))
+        emit listener->received();
+}
+
+// Windows calls this on a thread of its own when the program's console is told to end it: Ctrl+C,
+// Ctrl+Break, the console closed, the user logging off, the system shutting down. But for the
+// first two the process is ended as soon as it returns, so it waits (within the few seconds
+// Windows grants) until the event loop has done what it does when asked to end.
+BOOL WINAPI onConsoleEvent(DWORD)
+{
+    pending = true;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QMetaObject::invokeMethod(
+                           application,
+                           [] {
+                               deliverPending();
+                               handled.release();
+                           },
+                           Qt::QueuedConnection))
+        (void)handled.tryAcquire(1, 4000);
+    return TRUE;
+}
+
+} // namespace
+
+void ShutdownSignals::catchFromNowOn()
+{
+    if (!catching)
+        catching = SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
+{
+    if (!catching)
+        return;
+    listener = this;
+    // One that came before there was anyone to take it.
+    QMetaObject::invokeMethod(this, &deliverPending, Qt::QueuedConnection);
+    // A window program without a console learns of the session's end from the system's end-of-
+    // session message; the process is ended soon after this returns.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &ShutdownSignals::received);
+}
 
 #endif

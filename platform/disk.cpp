@@ -3,6 +3,8 @@
 #include <QFile>
 
 #ifdef Q_OS_WIN
+#include <QDir>
+
 #include <io.h>
 #include <windows.h>
 #else
@@ -16,23 +18,16 @@
 
 #ifdef Q_OS_WIN
 
-bool syncToDisk(QFileDevice &file)
+namespace {
+
+HANDLE systemHandle(QFileDevice &file)
 {
-    return file.flush() && _commit(file.handle()) == 0;
+    return HANDLE(_get_osfhandle(file.handle()));
 }
 
-void syncFolder(const QString &) {}
-
-// Windows keeps no room for a file's future bytes: the write finds out for itself.
-bool reserveSpace(QFileDevice &, qint64, qint64, QString *)
+std::optional<FileState> stateOf(HANDLE handle)
 {
-    return true;
-}
-
-std::optional<FileState> stateOf(QFileDevice &file)
-{
-    BY_HANDLE_FILE_INFORMATION information;
-    const auto handle = HANDLE(_get_osfhandle(file.handle()));
+    BY_HANDLE_FILE_INFORMATION information = {};
     if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &information))
         return std::nullopt;
     const auto join = [](DWORD high, DWORD low) { return (quint64(high) << 32) | low; };
@@ -44,21 +39,60 @@ std::optional<FileState> stateOf(QFileDevice &file)
                          100};
 }
 
+} // namespace
+
+bool syncToDisk(QFileDevice &file)
+{
+    return file.flush() && FlushFileBuffers(systemHandle(file));
+}
+
+// A new name in a folder is part of the filesystem's own journal on Windows: there is nothing to
+// flush for it.
+void syncFolder(const QString &) {}
+
+bool reserveSpace(QFileDevice &file, qint64 offset, qint64 length, QString *error)
+{
+    if (length <= 0)
+        return true;
+    // The allocation, not the end of the file: the file keeps its size, as on Linux.
+    FILE_ALLOCATION_INFO allocation = {};
+    allocation.AllocationSize.QuadPart = offset + length;
+    if (SetFileInformationByHandle(systemHandle(file), FileAllocationInfo, &allocation,
+                                   sizeof allocation))
+        return true;
+    const DWORD code = GetLastError();
+    if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) {
+        *error = qt_error_string(int(code));
+        return false;
+    }
+    return true; // the filesystem cannot reserve: the write finds out for itself
+}
+
+std::optional<FileState> stateOf(QFileDevice &file)
+{
+    return stateOf(systemHandle(file));
+}
+
 std::optional<FileIdentity> identityAt(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened for nothing but its identity, so that neither the rights to read it nor another
+    // program holding it open stand in the way; a link or a folder is itself, not what it names.
+    const HANDLE handle =
+        CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), 0,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    const std::optional<FileState> state = stateOf(file);
+    const std::optional<FileState> state = stateOf(handle);
+    CloseHandle(handle);
     return state ? std::optional(state->identity) : std::nullopt;
 }
 
 bool lockExclusively(QFileDevice &file)
 {
-    const auto handle = HANDLE(_get_osfhandle(file.handle()));
     OVERLAPPED whole = {};
-    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                      MAXDWORD, &whole);
+    return LockFileEx(systemHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      MAXDWORD, MAXDWORD, &whole);
 }
 
 #else

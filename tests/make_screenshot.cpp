@@ -50,6 +50,11 @@ int main(int argc, char *argv[])
     session.startProgram(observer
                              ? QStringList{QStringLiteral("--observer-screen"), QStringLiteral("1")}
                              : QStringList());
+    // The keyboard given as a click would: the window's look with it, also where the program
+    // cannot take it itself (Wine, for the Windows build, without a window manager).
+    const QString title = QStringLiteral("明るさの対比実験（調整法）");
+    if (pollUntil([&] { return !session.findWindow(title).isNull(); }, 60000))
+        session.giveKeyboard(title);
     QPoint origin;
     if (!session.ok() || !session.waitForMainWindow(&origin)) {
         err << "the window did not appear: " << session.error() << '\n';

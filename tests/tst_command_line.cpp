@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -14,6 +15,16 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+
+namespace {
+
+// As the usage names it: "lightness", or "lightness.exe" on Windows.
+QString programName()
+{
+    return QFileInfo(QStringLiteral(LIGHTNESS_EXECUTABLE)).fileName();
+}
+
+} // namespace
 
 using Action = CommandLine::Action;
 Q_DECLARE_METATYPE(Action)
@@ -98,13 +109,13 @@ void TestCommandLine::parse_data()
     row("resume without recording", {"--design", "d.tsv", "--resume"}, Action::Refuse,
         "--resume は --record と一緒に使います");
     row("repeat of none", {"--design", "d.tsv", "--repeat", "0"}, Action::Refuse,
-        "--repeat は 1〜10000 の整数です: '0'");
+        "--repeat は 1～10000 の整数です: '0'");
     row("repeat of a fraction", {"--design", "d.tsv", "--repeat", "1.5"}, Action::Refuse,
-        "--repeat は 1〜10000 の整数です");
+        "--repeat は 1～10000 の整数です");
     row("negative seed", {"--design", "d.tsv", "--seed", "-1"}, Action::Refuse,
-        "--seed は 0〜9007199254740991 の整数です");
+        "--seed は 0～9007199254740991 の整数です");
     row("seed past what JSON keeps exactly", {"--design", "d.tsv", "--seed", "9007199254740992"},
-        Action::Refuse, "--seed は 0〜9007199254740991 の整数です");
+        Action::Refuse, "--seed は 0～9007199254740991 の整数です");
     row("list of screens", {"--list-screens"}, Action::ListScreens);
     row("observer screen", {"--observer-screen", "1", "--observer-background", "90"}, Action::Run);
     row("observer screen that is no number", {"--observer-screen", "one"}, Action::Refuse,
@@ -113,21 +124,21 @@ void TestCommandLine::parse_data()
         "--observer-background は --observer-screen と一緒に使います");
     row("observer background past white",
         {"--observer-screen", "1", "--observer-background", "256"}, Action::Refuse,
-        "--observer-background は 0〜255 の整数です: '256'");
+        "--observer-background は 0～255 の整数です: '256'");
     row("observer-paced without an observer's screen", {"--observer-paced"}, Action::Refuse,
         "--observer-paced は --observer-screen と一緒に使います");
     row("interval without a paced observer", {"--observer-screen", "1", "--inter-trial", "500"},
         Action::Refuse, "--inter-trial は --observer-paced と一緒に使います");
     row("interval past a minute",
         {"--observer-screen", "1", "--observer-paced", "--inter-trial", "60001"}, Action::Refuse,
-        "--inter-trial は 0〜60000 の整数（ミリ秒）です: '60001'");
+        "--inter-trial は 0～60000 の整数（ミリ秒）です: '60001'");
     row("interval in seconds",
         {"--observer-screen", "1", "--observer-paced", "--inter-trial", "1.5"}, Action::Refuse,
-        "--inter-trial は 0〜60000 の整数（ミリ秒）です: '1.5'");
+        "--inter-trial は 0～60000 の整数（ミリ秒）です: '1.5'");
     row("observer-paced", {"--observer-screen", "1", "--observer-paced", "--inter-trial", "0"},
         Action::Run);
     row("jitter past the grey levels", {"--design", "d.tsv", "--start-jitter", "256"},
-        Action::Refuse, "--start-jitter は 0〜255 の整数です");
+        Action::Refuse, "--start-jitter は 0～255 の整数です");
     row("observer screen twice", {"--observer-screen", "1", "--observer-screen", "2"},
         Action::Refuse, "--observer-screen が二度以上あります");
     row("observer background twice",
@@ -148,9 +159,9 @@ void TestCommandLine::parse_data()
     row("levels without measuring", {"--levels", "3"}, Action::Refuse,
         "--levels は --measure-luminance と一緒に使います");
     row("one level", {"--measure-luminance", "s.tsv", "--levels", "1"}, Action::Refuse,
-        "--levels は 2〜256 の整数です: '1'");
+        "--levels は 2～256 の整数です: '1'");
     row("more levels than grey levels", {"--measure-luminance", "s.tsv", "--levels", "257"},
-        Action::Refuse, "--levels は 2〜256 の整数です: '257'");
+        Action::Refuse, "--levels は 2～256 の整数です: '257'");
     row("levels without a value", {"--measure-luminance", "s.tsv", "--levels"}, Action::Refuse,
         "--levels の後に値がありません");
     row("measuring while recording",
@@ -255,7 +266,8 @@ void TestCommandLine::wrongCommandLineEndsWithStatus2()
     QCOMPARE(program.exitCode(), 2);
     const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
     QVERIFY2(errors.contains(problem), qPrintable(errors));
-    QVERIFY2(errors.contains(QStringLiteral("使い方: lightness [オプション]")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("使い方: %1 [オプション]").arg(programName())),
+             qPrintable(errors));
     QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 
@@ -266,16 +278,19 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-    for (const char *part :
-         {"使い方: lightness [オプション]", "--record <フォルダ>", "--observer <ID>",
-          "--session <ラベル>", "--measure-luminance <ファイル>", "--levels <K>",
-          "--luminance <ファイル>", "-h, --help", "-v, --version"})
+    QVERIFY2(help.contains(QStringLiteral("使い方: %1 [オプション]").arg(programName())),
+             qPrintable(help));
+    for (const char *part : {"--record <フォルダ>", "--observer <ID>", "--session <ラベル>",
+                             "--measure-luminance <ファイル>", "--levels <K>",
+                             "--luminance <ファイル>", "-h, --help", "-v, --version"})
         QVERIFY2(help.contains(QString::fromUtf8(part)), qPrintable(help));
 
     program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {QStringLiteral("--version")});
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(program.readAllStandardOutput(), QByteArray("lightness " LIGHTNESS_VERSION "\n"));
+    // Windows writes its own line ends.
+    QCOMPARE(program.readAllStandardOutput().replace("\r\n", "\n"),
+             QByteArray("lightness " LIGHTNESS_VERSION "\n"));
 }
 
 // A group report instead of the experiment: alone, or with where it goes.

@@ -53,7 +53,14 @@ void TestGlyphs::cleanup()
 void TestGlyphs::windowFontIsAJapaneseGothic()
 {
     const QString family = QFontInfo(m_window->font()).family();
-    QVERIFY2(family == QStringLiteral("ＭＳ Ｐゴシック") || family == QStringLiteral("IPAPGothic"),
+    // Said in the log: which of the two this system has is worth knowing (Wine has neither of its
+    // own, and lends the one it finds on Linux).
+    qInfo("window font: %s", qPrintable(family));
+    // IPAPGothic goes by its Japanese name where the system speaks Japanese (Wine in a Japanese
+    // locale).
+    QVERIFY2(family == QStringLiteral("ＭＳ Ｐゴシック") ||
+                 family == QStringLiteral("IPAPGothic") ||
+                 family == QStringLiteral("IPA Pゴシック"),
              qPrintable(family));
     QCOMPARE(QFontInfo(m_window->font()).pixelSize(), 19);
 }

@@ -301,6 +301,9 @@ void TestSaveStimulus::onlyRegularFilesAreReplaced()
 
 void TestSaveStimulus::aLinkToAFileIsFollowedAndKept()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Qt's links on Windows are shortcuts, files of their own that a save replaces");
+#endif
     const QDir folder(m_folder->path());
     QVERIFY(folder.mkdir(QStringLiteral("pictures")));
     const QString target = folder.filePath(QStringLiteral("pictures/stimulus.bmp"));
@@ -339,7 +342,7 @@ void TestSaveStimulus::asAnOrdinaryUser()
     QFETCH(QString, message);
     if (runningAsRoot())
         QSKIP("root may write anywhere: as_ordinary_user.sh runs this as an ordinary user");
-    const bool ownFolder = folder.isEmpty();
+    const bool ownFolder = folder.isEmpty() && message.isEmpty();
     if (ownFolder) {
         folder = m_folder->filePath(QStringLiteral("readonly"));
         QVERIFY(QDir().mkdir(folder));

@@ -1,0 +1,37 @@
+# What a Windows user unpacks (`cpack -G ZIP`) or installs (`cpack -G NSIS`): lightness.exe in one
+# folder with every DLL it loads, and the plugins Qt looks for beside the program: the platform
+# (the Windows window system) and the styles.
+install(TARGETS lightness RUNTIME DESTINATION .)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+
+# The DLLs are found by reading which ones the program and the plugins import, so that a Qt module
+# the program comes to link needs no line here.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE LIGHTNESS_GCC_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+                OUTPUT_VARIABLE LIGHTNESS_PTHREAD_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(LIGHTNESS_GCC_DLLS "${LIGHTNESS_GCC_DLL}" DIRECTORY)
+get_filename_component(LIGHTNESS_PTHREAD_DLLS "${LIGHTNESS_PTHREAD_DLL}" DIRECTORY)
+install(CODE "
+    set(LIGHTNESS_OBJDUMP \"${CMAKE_OBJDUMP}\")
+    set(LIGHTNESS_BINARIES \"$<TARGET_FILE:lightness>\"
+        \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>\"
+        \"$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\")
+    set(LIGHTNESS_DLL_FOLDERS \"$<TARGET_FILE_DIR:Qt6::Core>\" \"${LIGHTNESS_GCC_DLLS}\"
+        \"${LIGHTNESS_PTHREAD_DLLS}\")
+    include(\"${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/copy_dlls.cmake\")
+")
+
+set(CPACK_SYSTEM_NAME windows-x64)
+set(CPACK_GENERATOR ZIP NSIS)
+# The Start menu's entry, and the program the installer offers to start when it is done.
+set(CPACK_PACKAGE_EXECUTABLES lightness "明るさの対比実験")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_NSIS_DISPLAY_NAME "明るさの対比実験")
+set(CPACK_NSIS_PACKAGE_NAME "明るさの対比実験")
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN lightness.exe)
+# A 64-bit installer for a 64-bit program (it runs where 32-bit programs cannot, as under a Wine
+# without its 32-bit half), in Windows' own Unicode for the Japanese names above.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
