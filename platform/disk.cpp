@@ -90,9 +90,14 @@ std::optional<FileIdentity> identityAt(const QString &path)
 
 bool lockExclusively(QFileDevice &file)
 {
-    OVERLAPPED whole = {};
-    return LockFileEx(systemHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                      MAXDWORD, MAXDWORD, &whole);
+    // One byte far past any file's end: another program that asks for it is refused, while the
+    // file's own bytes stay readable. Windows' locks keep everybody out of the bytes they cover, so
+    // a lock on the whole file would keep R or a spreadsheet from reading the results meanwhile.
+    OVERLAPPED farPastTheEnd = {};
+    farPastTheEnd.Offset = MAXDWORD;
+    farPastTheEnd.OffsetHigh = 0x7fffffff;
+    return LockFileEx(systemHandle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                      0, &farPastTheEnd);
 }
 
 #else
