@@ -63,7 +63,7 @@ const QList<ProgramOption> &programOptions()
         {QCommandLineOption(QStringLiteral("resume"),
                             QStringLiteral("同じ観察者とセッションの最後の記録を、途切れた試行から"
                                            "続けます。")),
-         {QStringLiteral("design"), QStringLiteral("record")}},
+         {QStringLiteral("record")}},
         {QCommandLineOption(
             QStringLiteral("observer-screen"),
             QStringLiteral("刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
@@ -365,7 +365,6 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
                                   .arg(value("start-jitter")));
             design.options.startJitter = int(*jitter);
         }
-        design.resume = isSet("resume");
         run.design = design;
     }
 
@@ -387,6 +386,7 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
             labelProblem(QStringLiteral("セッションのラベル"), recording.session);
         !problem.isEmpty())
         return refuse(problem);
+    recording.resume = isSet("resume");
     run.recording = recording;
     return run;
 }

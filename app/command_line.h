@@ -16,7 +16,6 @@ struct DesignSettings
     QString file;
     SeriesOptions options;             // its seed is set only when one was given
     std::optional<std::uint64_t> seed; // given with --seed
-    bool resume = false;
 };
 
 // The observer's own screen.

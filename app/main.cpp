@@ -112,21 +112,23 @@ int main(int argc, char *argv[])
     try {
         if (commandLine.luminanceTable)
             luminance = readLuminanceTable(*commandLine.luminanceTable);
-        if (commandLine.design) {
-            const DesignFile design =
-                readDesignFile(commandLine.design->file, luminance ? &*luminance : nullptr);
-            SeriesOptions options = commandLine.design->options;
-            if (commandLine.design->resume) {
-                resumption = findInterruptedSession(
-                    *commandLine.recording, design, options, commandLine.design->seed,
-                    ColumnSet{true, commandLine.observerScreen.has_value(), luminance.has_value()});
-                options.seed = resumption->seed;
-            } else {
-                // Drawn when not given, and recorded, so that every session can be replayed.
-                options.seed = commandLine.design->seed.value_or(
-                    QRandomGenerator::system()->generate64() & largestSeed);
-            }
-            series = std::make_unique<Series>(design, options);
+        std::optional<DesignFile> design;
+        if (commandLine.design)
+            design = readDesignFile(commandLine.design->file, luminance ? &*luminance : nullptr);
+        const SeriesOptions options = design ? commandLine.design->options : SeriesOptions{};
+        if (commandLine.recording && commandLine.recording->resume)
+            resumption = findInterruptedSession(
+                *commandLine.recording, design ? &*design : nullptr, options,
+                design ? commandLine.design->seed : std::nullopt,
+                ColumnSet{design.has_value(), commandLine.observerScreen.has_value(),
+                          luminance.has_value()});
+        if (design) {
+            SeriesOptions planned = options;
+            // Drawn when not given, and recorded, so that every session can be replayed.
+            planned.seed = resumption ? resumption->seed
+                                      : commandLine.design->seed.value_or(
+                                            QRandomGenerator::system()->generate64() & largestSeed);
+            series = std::make_unique<Series>(*design, planned);
             if (resumption)
                 series->resumeAt(resumption->position);
         }
@@ -193,6 +195,15 @@ int main(int argc, char *argv[])
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
+        }
+        // Every trial was recorded, some only in the home folder: they are in the results now.
+        if (resumption && resumption->complete) {
+            recorder->finish(TrialEnd::Close);
+            tellBeforeTheWindow(QStringLiteral("系列の %1 試行はすべて記録されました。控えてあった"
+                                               "試行を %2 に書き込みました")
+                                    .arg(series->trials().size())
+                                    .arg(recorder->resultsPath()));
+            return 0;
         }
     }
 

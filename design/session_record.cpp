@@ -17,7 +17,7 @@ RecordedDesign describeForRecording(const Series &series)
     return recorded;
 }
 
-Resumption findInterruptedSession(const RecordingSettings &recording, const DesignFile &design,
+Resumption findInterruptedSession(const RecordingSettings &recording, const DesignFile *design,
                                   const SeriesOptions &options, std::optional<std::uint64_t> seed,
                                   ColumnSet columns)
 {
@@ -33,9 +33,17 @@ Resumption findInterruptedSession(const RecordingSettings &recording, const Desi
     } catch (const Failure &failure) {
         throw refuse(failure.message());
     }
+    if (!design) {
+        if (recorded)
+            throw refuse(QStringLiteral("設計ファイル %1 から記録されています。--design %1 を付けて"
+                                        "続けてください")
+                             .arg(recorded->file));
+        return resumption; // the next trial number, with the fields as the last trial left them
+    }
     if (!recorded)
-        throw refuse(QStringLiteral("設計ファイルなしで記録されています"));
-    if (recorded->sha256 != design.sha256)
+        throw refuse(QStringLiteral("設計ファイルなしで記録されています。--design を付けずに"
+                                    "続けてください"));
+    if (recorded->sha256 != design->sha256)
         throw refuse(QStringLiteral("別の設計ファイルから記録されています（%1、SHA-256 %2）")
                          .arg(recorded->file, recorded->sha256));
     if (recorded->repeat != options.repeat)
@@ -54,12 +62,12 @@ Resumption findInterruptedSession(const RecordingSettings &recording, const Desi
     // of the order included, until the row that the next trial ended.
     SeriesOptions replayed = options;
     replayed.seed = recorded->seed;
-    const QList<PlannedTrial> trials = planTrials(design.rows.size(), replayed);
+    const QList<PlannedTrial> trials = planTrials(design->rows.size(), replayed);
     for (const TrialRow &row : std::as_const(resumption.run.rows)) {
         if (resumption.position >= trials.size())
             throw refuse(QStringLiteral("試行 %1 は設計の試行の数を超えています").arg(row.trial));
         const PlannedTrial &planned = trials[resumption.position];
-        const DesignRow &designRow = design.rows[planned.row];
+        const DesignRow &designRow = design->rows[planned.row];
         const DesignTrial expected{designRow.line, planned.repetition, designRow.condition};
         if (row.design != expected)
             throw refuse(QStringLiteral("試行 %1 は設計の %2 行目（反復 %3）のはずですが、記録は "
@@ -74,7 +82,11 @@ Resumption findInterruptedSession(const RecordingSettings &recording, const Desi
         if (settingTaken(row.endedBy))
             ++resumption.position;
     }
-    if (resumption.position >= trials.size())
-        throw refuse(QStringLiteral("系列の %1 試行はすべて記録されています").arg(trials.size()));
+    if (resumption.position >= trials.size()) {
+        if (resumption.run.keptLines.isEmpty())
+            throw refuse(
+                QStringLiteral("系列の %1 試行はすべて記録されています").arg(trials.size()));
+        resumption.complete = true;
+    }
     return resumption;
 }

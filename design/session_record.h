@@ -20,14 +20,18 @@ struct Resumption
     RecordedRun run;
     qsizetype position = 0;
     std::uint64_t seed = 0;
+    // Every trial of the series is recorded, some of them only in the home folder's copies: the
+    // resumption takes them in and ends.
+    bool complete = false;
 };
 
 // Finds the newest run of this observer and session (recorded with these columns) and checks that
 // it was made from this design file (by its SHA-256), these options and this seed (the run's own,
-// when none is given), and that its rows are the design's trials in order. Changes nothing on the
-// disk. Throws a Failure saying what does not match.
+// when none is given), and that its rows are the design's trials in order; or, without a design,
+// that it was made without one. Changes nothing on the disk. Throws a Failure saying what does not
+// match.
 [[nodiscard]] Resumption findInterruptedSession(const RecordingSettings &recording,
-                                                const DesignFile &design,
+                                                const DesignFile *design,
                                                 const SeriesOptions &options,
                                                 std::optional<std::uint64_t> seed,
                                                 ColumnSet columns = {true});

@@ -13,7 +13,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
 #endif
 
 #ifdef Q_OS_WIN
@@ -116,6 +119,31 @@ void syncFolder(const QString &folder)
     }
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// Where room cannot be reserved (ext2, some network filesystems), the free blocks are counted
+// instead: a write that would not fit is refused before any byte of it is written. Another
+// program may still take the last blocks in between; then the write finds out for itself.
+bool looksLikeItFits(int descriptor, qint64 offset, qint64 length)
+{
+    struct stat status = {};
+    struct statvfs filesystem = {};
+    if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &filesystem) != 0 ||
+        filesystem.f_frsize == 0)
+        return true;
+    const qint64 block = qint64(filesystem.f_frsize);
+    const qint64 allocated = qint64(status.st_blocks) * 512;
+    const qint64 needed = std::max<qint64>(0, offset + length - allocated);
+    // Root may also use the blocks kept for it; and a few more for the filesystem's own records
+    // of where the new blocks lie.
+    const qint64 free = qint64(::geteuid() == 0 ? filesystem.f_bfree : filesystem.f_bavail);
+    return (needed + block - 1) / block + 2 <= free;
+}
+
+} // namespace
+#endif
+
 bool reserveSpace(QFileDevice &file, qint64 offset, qint64 length, QString *error)
 {
     if (length <= 0)
@@ -124,6 +152,8 @@ bool reserveSpace(QFileDevice &file, qint64 offset, qint64 length, QString *erro
     // Room only: the file keeps its size, so a program killed before the write leaves nothing.
     if (::fallocate(file.handle(), FALLOC_FL_KEEP_SIZE, offset, length) == 0)
         return true;
+    if (errno == EOPNOTSUPP && !looksLikeItFits(file.handle(), offset, length))
+        errno = ENOSPC;
     if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;

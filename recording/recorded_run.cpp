@@ -83,16 +83,17 @@ QString columnDifference(const QStringList &expected, const QStringList &found)
     return said.join(QStringLiteral("、"));
 }
 
-// Rows that could not be written to the results file wait in the home folder, in a file of the same
-// name (or with -2, -3, … before ".tsv"). Those that follow the results' last row are taken in, so
-// that a resumed session never runs their trials again; those already in the results are left.
+// Rows that could not be written to the results file wait in the home folder (HomeCopy). Those of
+// this run's copies that follow the results' last row are taken in, so that a resumed session
+// never runs their trials again; those already in the results are left. A copy whose rows are all
+// in the results has done its work (the program that put them there was ended before it could
+// remove it), and goes too.
 template <typename ReadRows>
 void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArray> resultLines,
                     const ReadRows &readRows)
 {
-    const QString name = QFileInfo(found.results->path()).fileName().chopped(4);
-    const QRegularExpression keptName(
-        QStringLiteral("^%1(-[0-9]+)?\\.tsv$").arg(QRegularExpression::escape(name)));
+    const RunIdentity run{QFileInfo(found.results->path()).canonicalFilePath(),
+                          found.sidecar.value(QStringLiteral("StartTime")).toString()};
     struct Kept
     {
         std::shared_ptr<ResultsFile> file;
@@ -100,27 +101,35 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
         QList<TrialRow> rows;
     };
     QList<Kept> keptFiles;
-    const QDir home = QDir::home();
-    for (const QString &entry : home.entryList(QDir::Files)) {
-        const QString path = home.absoluteFilePath(entry);
-        if (!keptName.match(entry).hasMatch() || path == found.results->path())
+    for (const FoundCopy &copy : copiesInHome(QFileInfo(found.results->path()).fileName())) {
+        if (copy.run != run) {
+            found.otherCopies << (copy.run
+                                      ? QStringLiteral("%1 は別の記録 %2（%3 開始）の控えです。"
+                                                       "取り込みません")
+                                            .arg(copy.path, copy.run->resultsPath,
+                                                 copy.run->startTime)
+                                      : QStringLiteral("%1 には、どの記録の控えかを示す %2 が"
+                                                       "ありません。取り込みません")
+                                            .arg(copy.path, notePath(copy.path)));
             continue;
+        }
         // Taken like the results: a program still writing it refuses this one.
-        auto file = std::make_shared<ResultsFile>(path);
+        auto file = std::make_shared<ResultsFile>(copy.path);
         QList<QByteArray> lines = file->bytesAtOpen().split('\n');
         lines.removeLast();
         if (lines.isEmpty() || lines.takeFirst() + '\n' != header)
             throw Failure(QStringLiteral("ファイル %1 は記録 %2 の控えのはずですが、見出しの列が"
                                          "違います")
-                              .arg(path, found.results->path()));
-        QList<TrialRow> rows = readRows(path, lines, 2);
-        if (!rows.isEmpty())
-            keptFiles.append({file, lines, rows});
+                              .arg(copy.path, found.results->path()));
+        keptFiles.append({file, lines, readRows(copy.path, lines, 2)});
     }
-    std::sort(keptFiles.begin(), keptFiles.end(), [](const Kept &a, const Kept &b) {
-        return a.rows.first().trial < b.rows.first().trial;
-    });
+    const auto firstTrial = [](const Kept &kept) {
+        return kept.rows.isEmpty() ? 0 : kept.rows.first().trial;
+    };
+    std::stable_sort(keptFiles.begin(), keptFiles.end(),
+                     [&](const Kept &a, const Kept &b) { return firstTrial(a) < firstTrial(b); });
     for (const Kept &kept : std::as_const(keptFiles)) {
+        KeptCopy taken{kept.file, 0};
         for (qsizetype i = 0; i < kept.rows.size(); ++i) {
             const int trial = kept.rows[i].trial;
             const bool alreadyIn = trial >= 1 && trial <= resultLines.size() &&
@@ -137,8 +146,9 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
             resultLines << kept.lines[i];
             found.rows << kept.rows[i];
             found.keptLines += kept.lines[i] + '\n';
+            ++taken.rowsTakenIn;
         }
-        found.keptFiles << kept.file;
+        found.keptCopies << taken;
     }
 }
 
@@ -154,6 +164,10 @@ QString headerDifference(const QByteArray &expected, const QByteArray &found)
         return QStringLiteral("行末が CR LF です。ほかのプログラムで保存し直されたようです");
     const QStringList wanted = QString::fromUtf8(expected).trimmed().split(u'\t');
     const QStringList has = QString::fromUtf8(found).trimmed().split(u'\t');
+    if (wanted.contains(QStringLiteral("design_row")) != has.contains(QStringLiteral("design_row")))
+        return has.contains(QStringLiteral("design_row"))
+                   ? QStringLiteral("設計ファイル (--design) を使って記録されています")
+                   : QStringLiteral("設計ファイル (--design) なしで記録されています");
     if (wanted.contains(QStringLiteral("comparison_position")) !=
         has.contains(QStringLiteral("comparison_position")))
         return has.contains(QStringLiteral("comparison_position"))
@@ -305,4 +319,36 @@ std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
     recorded.startJitter = int(whole(options, QStringLiteral("StartJitter"), 0, 255));
     recorded.seed = std::uint64_t(whole(sidecar, QStringLiteral("Seed"), 0, 9007199254740991.0));
     return recorded;
+}
+
+void removeCopiesTakenIn(const QString &folder, const QString &observer, const QString &session)
+{
+    const QDir dir(folder);
+    for (int run = 1; run <= highestRun(folder, observer, session); ++run) {
+        const QString results =
+            dir.absoluteFilePath(runStem(observer, session, run) + QStringLiteral("_beh.tsv"));
+        const QString canonical = QFileInfo(results).canonicalFilePath();
+        for (const FoundCopy &copy : copiesInHome(QFileInfo(results).fileName())) {
+            if (!copy.run || canonical.isEmpty() || copy.run->resultsPath != canonical)
+                continue;
+            bool allIn = false;
+            try {
+                const ResultsFile kept(copy.path); // refused while a program keeps rows in it
+                QFile file(results);
+                if (!file.open(QIODevice::ReadOnly))
+                    continue;
+                const QList<QByteArray> resultLines = file.readAll().split('\n');
+                QList<QByteArray> keptLines = kept.bytesAtOpen().split('\n');
+                keptLines.removeFirst(); // the header
+                allIn =
+                    std::all_of(keptLines.cbegin(), keptLines.cend(), [&](const QByteArray &line) {
+                        return line.isEmpty() || resultLines.contains(line);
+                    });
+            } catch (const Failure &) {
+                continue; // in use, or unreadable: left as it is
+            }
+            if (allIn)
+                removeCopy(copy.path);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording/home_copy.h"
 #include "recording/results_file.h"
 #include "recording/trial_row.h"
 
@@ -15,8 +16,9 @@
 struct RecordingSettings
 {
     QString folder;
-    QString observer; // letters and digits
-    QString session;  // letters and digits
+    QString observer;    // letters and digits
+    QString session;     // letters and digits
+    bool resume = false; // go on with the newest run instead of making a new one
 };
 
 // The design a session runs, as its sidecar keeps it: enough to replay the session, and to
@@ -50,6 +52,14 @@ struct FieldTexts
 // The sidecar's record of the fields after a trial ended.
 [[nodiscard]] QJsonObject fieldsToJson(int trial, const FieldTexts &fields);
 
+// A copy in the home folder of rows that waited for the run, and how many of them follow the
+// results' last row (the others are in the results already).
+struct KeptCopy
+{
+    std::shared_ptr<ResultsFile> file;
+    qsizetype rowsTakenIn = 0;
+};
+
 // A run already on the disk, read for resuming it: its results file is open and this program's
 // alone from the moment it was read.
 struct RecordedRun
@@ -60,9 +70,11 @@ struct RecordedRun
     QJsonObject sidecar;
     QList<TrialRow> rows; // the results' rows, and then those kept in the home folder
     // Rows that waited in the home folder when the run was interrupted, for the results file,
-    // and the files that kept them, to be removed once the rows are in.
+    // and the copies that kept them, to be removed once the rows are in.
     QByteArray keptLines;
-    QList<std::shared_ptr<ResultsFile>> keptFiles;
+    QList<KeptCopy> keptCopies;
+    // Copies of the same name that are not this run's, and why: left as they are.
+    QStringList otherCopies;
     // The fields as the last recorded trial left them, where the sidecar kept them.
     std::optional<FieldTexts> fieldsAfterLastTrial;
 };
@@ -76,3 +88,8 @@ struct RecordedRun
 // What a sidecar says of the design a run was made from; none when it was made without one.
 // Throws a Failure naming what in it is not as the program writes it.
 [[nodiscard]] std::optional<RecordedDesign> designOf(const QJsonObject &sidecar);
+
+// Removes the home folder's copies of this observer's and session's runs in the folder whose rows
+// are all in their run's results: a program ended between taking them in and removing the copy
+// left them. Copies in use, or with any row the results lack, stay.
+void removeCopiesTakenIn(const QString &folder, const QString &observer, const QString &session);

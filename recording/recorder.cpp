@@ -21,8 +21,15 @@
 
 namespace {
 
-void createFolder(const QString &folder)
+// Makes the folder and any of its parents that are missing; returns those it made, the deepest
+// first, so that a start that fails can take them away again.
+QStringList createFolder(const QString &folder)
 {
+    QStringList made;
+    for (QFileInfo missing(QFileInfo(folder).absoluteFilePath());
+         !missing.exists() && !missing.isSymLink() && !missing.isRoot();
+         missing = QFileInfo(missing.absolutePath()))
+        made << missing.absoluteFilePath();
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
     if (error)
@@ -31,6 +38,7 @@ void createFolder(const QString &folder)
     if (!QFileInfo(folder).isDir())
         throw Failure(QStringLiteral("記録フォルダ %1 を作成できません: %2")
                           .arg(folder, QStringLiteral("フォルダではありません")));
+    return made;
 }
 
 void tell(const QString &message, bool inABox)
@@ -50,7 +58,7 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
     : QObject(parent), m_settings(settings),
       m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition,
                                              luminance.has_value()},
-      m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
+      m_luminance(std::move(luminance)), m_startTime(isoTime(QDateTime::currentDateTime())),
       m_screen(describeScreen(screen))
 {
     m_pictureDue.setSingleShot(true);
@@ -63,20 +71,24 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
 
 void Recorder::createRun()
 {
-    createFolder(m_settings.folder);
+    const QStringList madeFolders = createFolder(m_settings.folder);
+    removeLeftovers(m_settings.folder);
+    removeCopiesTakenIn(m_settings.folder, m_settings.observer, m_settings.session);
     const QDir folder(m_settings.folder);
     // Above every run that has any file at all: no run's files are ever overwritten, continued or
     // reached through a link.
+    QString stem;
     for (int run = highestRun(m_settings.folder, m_settings.observer, m_settings.session) + 1;
          !m_results; ++run) {
-        const QString stem =
-            folder.absoluteFilePath(runStem(m_settings.observer, m_settings.session, run));
+        stem = folder.absoluteFilePath(runStem(m_settings.observer, m_settings.session, run));
         const QString tsv = stem + QStringLiteral("_beh.tsv");
         try {
             m_results = std::make_unique<ResultsFile>(tsv, tsvHeader(m_columns));
         } catch (const Failure &) {
             if (QFileInfo(tsv).exists() || QFileInfo(tsv).isSymLink())
                 continue; // another program took this run a moment ago
+            for (const QString &made : madeFolders)
+                QDir().rmdir(made);
             throw;
         }
         m_run = run;
@@ -87,45 +99,56 @@ void Recorder::createRun()
         writeSidecar();
         writeSummary();
     } catch (const Failure &) {
-        QFile::remove(m_results->path()); // it holds nothing but its header
-        QFile::remove(m_sidecarPath);
+        // A start that fails leaves nothing it made: every file of the run is this start's own,
+        // for the run's number was above every file's.
+        m_results.reset();
+        removeRunFiles(stem);
+        for (const QString &made : madeFolders)
+            QDir().rmdir(made);
         throw;
     }
+    m_homeCopy.emplace(RunIdentity{QFileInfo(m_results->path()).canonicalFilePath(), m_startTime},
+                       tsvHeader(m_columns));
 }
 
 void Recorder::continueRun(const RecordedRun &run)
 {
     m_results = run.results;
     // What a program killed while replacing this run's sidecar or summary left beside them.
-    const QFileInfo results(m_results->path());
-    const QString stem = results.fileName().chopped(int(qstrlen("_beh.tsv")));
-    for (const QString &leftover : results.dir().entryList({QStringLiteral(".%1_*.tmp").arg(stem)},
-                                                           QDir::Files | QDir::Hidden))
-        QFile::remove(results.dir().absoluteFilePath(leftover));
+    removeLeftovers(QFileInfo(m_results->path()).absolutePath());
+    const QString stem = m_results->path().chopped(int(qstrlen("_beh.tsv")));
+    removeLeftoversOf(stem);
     // The rows that waited in the home folder go where they belong first.
-    if (!run.keptLines.isEmpty()) {
-        if (!m_results->append(run.keptLines))
-            throw Failure(QStringLiteral("控えてあった試行をファイル %1 に書き込めません: %2")
-                              .arg(m_results->path(), m_results->error()));
-        for (const std::shared_ptr<ResultsFile> &kept : run.keptFiles) {
-            std::fprintf(stderr, "%s\n",
-                         qPrintable(QStringLiteral("%1 に控えてあった試行を %2 に書き込みました")
-                                        .arg(kept->path(), m_results->path())));
-            QFile::remove(kept->path());
-        }
+    if (!run.keptLines.isEmpty() && !m_results->append(run.keptLines))
+        throw Failure(QStringLiteral("控えてあった試行をファイル %1 に書き込めません: %2")
+                          .arg(m_results->path(), m_results->error()));
+    for (const QString &other : run.otherCopies)
+        std::fprintf(stderr, "%s\n", qPrintable(other));
+    for (const KeptCopy &kept : run.keptCopies) {
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(kept.rowsTakenIn > 0
+                           ? QStringLiteral("%1 に控えてあった %2 試行を %3 に書き込みました")
+                                 .arg(kept.file->path())
+                                 .arg(kept.rowsTakenIn)
+                                 .arg(m_results->path())
+                           : QStringLiteral("%1 に控えてあった試行はすでに %2 にあります。"
+                                            "控えを消しました")
+                                 .arg(kept.file->path(), m_results->path())));
+        removeCopy(kept.file->path());
     }
     m_run = run.run;
     m_sidecarPath = run.sidecarPath;
-    m_summaryPath = m_results->path().chopped(int(QStringLiteral("_beh.tsv").size())) +
-                    QStringLiteral("_summary.tsv");
+    m_summaryPath = stem + QStringLiteral("_summary.tsv");
     m_rows = run.rows;
     m_trials = int(run.rows.size());
-    m_started = QDateTime::fromString(run.sidecar.value(QStringLiteral("StartTime")).toString(),
-                                      Qt::ISODateWithMs);
+    m_startTime = run.sidecar.value(QStringLiteral("StartTime")).toString();
     m_resumed = run.sidecar.value(QStringLiteral("Resumed")).toArray();
     m_resumed.append(isoTime(QDateTime::currentDateTime()));
     m_fields = run.sidecar.value(QStringLiteral("Fields")).toObject();
     m_resumedFields = run.fieldsAfterLastTrial;
+    m_homeCopy.emplace(RunIdentity{QFileInfo(m_results->path()).canonicalFilePath(), m_startTime},
+                       tsvHeader(m_columns));
     writeSidecar();
     writeSummary();
 }
@@ -244,47 +267,20 @@ bool Recorder::writeRows(const QByteArray &lines)
 {
     if (m_results->append(lines)) {
         // What waited is in the results now: the copy kept meanwhile has done its work.
-        if (m_rescue) {
-            QFile::remove(m_rescue->path());
-            m_rescue.reset();
-            m_rescued = 0;
-        }
+        m_homeCopy->remove();
+        m_waitingRowsKept = false;
         return true;
     }
     // Waiting rows are kept on the disk at once, in the home folder, so that a crash loses none.
-    const QByteArray &waiting = m_results->waiting();
-    try {
-        if (!m_rescue)
-            m_rescue = std::make_unique<ResultsFile>(rescuePath(), tsvHeader(m_columns));
-        (void)m_rescue->append(waiting.mid(m_rescued));
-        m_rescued = waiting.size();
-        m_rescueError = m_rescue->error();
-    } catch (const Failure &failure) {
-        m_rescueError = failure.message();
-    }
+    m_waitingRowsKept = m_homeCopy->keep(m_results->waiting());
     return false;
-}
-
-bool Recorder::waitingRowsAreKept() const
-{
-    return m_rescue && !m_rescue->hasWaitingLines() && m_rescued == m_results->waiting().size();
 }
 
 QString Recorder::keptWhere() const
 {
-    if (waitingRowsAreKept())
-        return QStringLiteral("（それまでは %1 に控えてあります）").arg(m_rescue->path());
-    return QStringLiteral("（控えのファイルも書けません: %1）").arg(m_rescueError);
-}
-
-QString Recorder::rescuePath() const
-{
-    // A name of its own in the home folder: never the results file itself, nor an earlier copy.
-    const QString home = QDir::home().absoluteFilePath(QFileInfo(m_results->path()).fileName());
-    QString path = home;
-    for (int copy = 2; QFileInfo(path).exists() || QFileInfo(path).isSymLink(); ++copy)
-        path = home.chopped(4) + QStringLiteral("-%1.tsv").arg(copy);
-    return path;
+    if (m_waitingRowsKept)
+        return QStringLiteral("（それまでは %1 に控えてあります）").arg(m_homeCopy->path());
+    return QStringLiteral("（控えのファイルも書けません: %1）").arg(m_homeCopy->error());
 }
 
 void Recorder::finish(TrialEnd end)
@@ -298,22 +294,28 @@ void Recorder::finish(TrialEnd end)
     // The waiting rows, tried once more with the last one.
     if ((!last.isEmpty() || m_results->hasWaitingLines()) && !writeRows(last)) {
         const qsizetype lines = m_results->waitingLines();
-        if (waitingRowsAreKept()) {
+        if (m_waitingRowsKept) {
             tell(QStringLiteral("%1 試行をファイル %2 に書き込めませんでした（%3）。"
                                 "それらの試行は %4 に書き込みました")
                      .arg(lines)
-                     .arg(m_results->path(), m_results->error(), m_rescue->path()),
+                     .arg(m_results->path(), m_results->error(), m_homeCopy->path()),
                  inABox);
         } else {
             m_rowsLost = true;
-            const QString lost =
+            // Those the copy took before it failed are safe there.
+            const qsizetype kept = m_homeCopy->rowsKept();
+            QString lost =
                 QStringLiteral("%1 試行をファイル %2 にも控えのファイル%3にも書き込めませんでした"
                                "（%4）。それらの試行は失われました")
-                    .arg(lines)
+                    .arg(lines - kept)
                     .arg(m_results->path(),
-                         m_rescue ? QStringLiteral(" %1 ").arg(m_rescue->path())
-                                  : QStringLiteral(" "),
-                         m_rescueError);
+                         m_homeCopy->isUsed() ? QStringLiteral(" %1 ").arg(m_homeCopy->path())
+                                              : QStringLiteral(" "),
+                         m_homeCopy->error());
+            if (kept > 0)
+                lost += QStringLiteral("（その前の %1 試行は %2 に書き込みました）")
+                            .arg(kept)
+                            .arg(m_homeCopy->path());
             // Said on standard error as well, whoever started the program.
             std::fprintf(stderr, "%s\n", qPrintable(lost));
             if (inABox)
@@ -367,7 +369,7 @@ QJsonObject Recorder::sidecar() const
         json.insert(it.key(), it.value());
     json.insert(QStringLiteral("SoftwareName"), QCoreApplication::applicationName());
     json.insert(QStringLiteral("SoftwareVersion"), QCoreApplication::applicationVersion());
-    json.insert(QStringLiteral("StartTime"), isoTime(m_started));
+    json.insert(QStringLiteral("StartTime"), m_startTime);
     if (m_finished)
         json.insert(QStringLiteral("EndTime"), isoTime(QDateTime::currentDateTime()));
     json.insert(QStringLiteral("Observer"), m_settings.observer);
@@ -402,12 +404,21 @@ void Recorder::writeSidecar()
 
 void Recorder::writeSummary()
 {
-    replaceWholeFile(m_summaryPath, summaryTsv(m_rows, m_columns.luminance));
-    const QString dictionaryPath = m_summaryPath.chopped(4) + QStringLiteral(".json");
-    if (!QFileInfo::exists(dictionaryPath))
-        replaceWholeFile(dictionaryPath,
-                         QJsonDocument(columnDictionary(summaryColumns(m_columns.luminance)))
-                             .toJson(QJsonDocument::Indented));
+    // Of the rows in the results file, beside which it stands; its dictionary says how many more
+    // are waiting, and where they are kept meanwhile.
+    replaceWholeFile(m_summaryPath, summaryTsv(writtenRows(), m_columns.luminance));
+    QJsonObject dictionary = columnDictionary(summaryColumns(m_columns.luminance));
+    if (const qsizetype waiting = waitingTrials(); waiting > 0) {
+        QJsonObject notIn{{QStringLiteral("Count"), waiting}};
+        if (m_waitingRowsKept)
+            notIn.insert(QStringLiteral("KeptIn"), m_homeCopy->path());
+        dictionary.insert(QStringLiteral("TrialsNotInSummary"), notIn);
+    }
+    const QByteArray dictionaryBytes = QJsonDocument(dictionary).toJson(QJsonDocument::Indented);
+    if (dictionaryBytes != m_summaryDictionary) {
+        replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".json"), dictionaryBytes);
+        m_summaryDictionary = dictionaryBytes;
+    }
     // The picture of the same figures: at the session's end at once; otherwise once the next
     // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
     // half a second when no trial follows (the end of a series).
@@ -420,7 +431,7 @@ void Recorder::writeSummary()
 void Recorder::writePicture()
 {
     const Chart chart = summaryChart(
-        summarize(m_rows),
+        summarize(writtenRows()),
         QStringLiteral("観察者 %1　セッション %2　ラン %3")
             .arg(m_settings.observer, m_settings.session)
             .arg(m_run),

@@ -2,6 +2,7 @@
 
 #include "luminance/luminance_table.h"
 #include "platform/read_back.h"
+#include "recording/home_copy.h"
 #include "recording/recorded_run.h"
 #include "recording/results_file.h"
 #include "recording/trial_row.h"
@@ -106,9 +107,9 @@ private:
     void bringDerivedFilesUpToDate(bool withSidecar, bool inABox);
     // Writes rows to the results file; where that fails, keeps the waiting ones in the home folder.
     [[nodiscard]] bool writeRows(const QByteArray &lines);
-    [[nodiscard]] bool waitingRowsAreKept() const;
     [[nodiscard]] QString keptWhere() const;
-    [[nodiscard]] QString rescuePath() const;
+    // The rows in the results file: every row ended, but those still waiting.
+    [[nodiscard]] QList<TrialRow> writtenRows() const { return m_rows.first(recordedTrials()); }
     // Ends the running trial: its row joins the others, and its line for the file is returned.
     [[nodiscard]] QByteArray closeRunningTrial(TrialEnd end);
     [[nodiscard]] double secondsSinceStart() const;
@@ -121,13 +122,13 @@ private:
     QString m_sidecarPath;
     QString m_summaryPath;
     std::shared_ptr<ResultsFile> m_results;
-    std::unique_ptr<ResultsFile> m_rescue; // the waiting rows, in the home folder
-    qsizetype m_rescued = 0;               // bytes of the waiting rows handed to it
-    QString m_rescueError;
+    std::optional<HomeCopy> m_homeCopy; // the waiting rows, in the home folder
+    bool m_waitingRowsKept = false;
     bool m_rowsLost = false;
-    QDateTime m_started;
-    QJsonArray m_resumed; // when an interrupted run was continued
-    QJsonObject m_fields; // the experimenter's fields after the last trial
+    QString m_startTime; // as the sidecar says it: with the results' path, it names the run
+    QByteArray m_summaryDictionary; // as last written
+    QJsonArray m_resumed;           // when an interrupted run was continued
+    QJsonObject m_fields;           // the experimenter's fields after the last trial
     std::optional<FieldTexts> m_resumedFields;
     std::function<FieldTexts()> m_fieldReader;
     QJsonObject m_screen;

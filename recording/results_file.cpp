@@ -77,19 +77,16 @@ bool ResultsFile::isAsLeft()
     // What now stands at the path may be another file (saved over it by an editor or a sync
     // tool, or a folder, a FIFO): what is written into the open file then reaches nobody.
     const std::optional<FileIdentity> atPath = identityAt(m_path);
-    if (!atPath) {
+    if (!atPath)
         m_error = QStringLiteral("ファイルが見つかりません");
-        return false;
-    }
-    if (!m_left || *atPath != m_left->identity) {
+    else if (!m_left || *atPath != m_left->identity)
         m_error = QStringLiteral("ファイルが別のものに置き換えられています");
-        return false;
-    }
-    if (stateOf(*m_file) != m_left) {
+    else if (stateOf(*m_file) != m_left)
         m_error = QStringLiteral("ファイルがほかのプログラムに書き換えられています");
-        return false;
-    }
-    return true;
+    else
+        return true;
+    m_takenFromUs = true;
+    return false;
 }
 
 bool ResultsFile::writeWaiting()
@@ -101,12 +98,17 @@ bool ResultsFile::writeWaiting()
     if (m_left->size != m_goodSize) {
         if (!m_file->resize(m_goodSize)) {
             m_error = m_file->errorString();
+            noteHowItWasLeft();
             return false;
         }
         noteHowItWasLeft();
     }
-    if (!reserveSpace(*m_file, m_goodSize, m_waiting.size(), &m_error))
+    if (!reserveSpace(*m_file, m_goodSize, m_waiting.size(), &m_error)) {
+        // A reservation that failed may still have touched the file's times (ext4 does): the
+        // file is as this program left it, and must not look changed by anybody else.
+        noteHowItWasLeft();
         return false;
+    }
     const qint64 written = m_file->write(m_waiting);
     if (written == m_waiting.size() && syncToDisk(*m_file)) {
         m_goodSize += written;
@@ -118,10 +120,13 @@ bool ResultsFile::writeWaiting()
         (void)m_file->write(m_waiting.mid(written));
     m_error = m_file->errorString();
     // Take back the part of a line that this program wrote, so that the lines are written whole
-    // when they are tried again; but only where the file holds nothing of anybody else's.
+    // when they are tried again; but only where the file holds nothing of anybody else's. What
+    // cannot be taken back now is taken back before the next write.
     const std::optional<FileState> now = stateOf(*m_file);
     if (now && now->identity == m_left->identity && now->size >= m_goodSize &&
-        now->size <= m_goodSize + m_waiting.size() && m_file->resize(m_goodSize))
+        now->size <= m_goodSize + m_waiting.size()) {
+        (void)m_file->resize(m_goodSize);
         noteHowItWasLeft();
+    }
     return false;
 }

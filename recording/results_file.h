@@ -49,6 +49,9 @@ public:
     [[nodiscard]] qsizetype waitingLines() const { return m_waiting.count('\n'); }
     [[nodiscard]] const QByteArray &waiting() const { return m_waiting; }
     [[nodiscard]] const QString &error() const { return m_error; }
+    // The path no longer names the file as this program left it (replaced, removed, changed by
+    // another program): nothing is ever written into it again.
+    [[nodiscard]] bool isTakenFromUs() const { return m_takenFromUs; }
 
 private:
     void takeForThisProgram();
@@ -63,4 +66,5 @@ private:
     std::optional<FileState> m_left; // the file as this program last left it
     QByteArray m_waiting;
     QString m_error;
+    bool m_takenFromUs = false;
 };

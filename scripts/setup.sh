@@ -14,6 +14,7 @@ packages=(
     python3 python3-pandas    # /usr/bin/python3: the tests read the results files back with it,
     r-base-core               # and with the README's commands for pandas and R
     time                      # /usr/bin/time: the benchmark's peak memory of a group report
+    e2fsprogs                 # mkfs.ext4, mkfs.ext2: the tests' small disk images
 )
 
 missing=()

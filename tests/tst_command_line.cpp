@@ -104,8 +104,6 @@ void TestCommandLine::parse_data()
         "--repeat は --design と一緒に使います");
     row("jitter without a design", {"--start-jitter", "2"}, Action::Refuse,
         "--start-jitter は --design と一緒に使います");
-    row("resume without a design", {"--resume", "--record", "d", "--observer", "P01"},
-        Action::Refuse, "--resume は --design と一緒に使います");
     row("resume without recording", {"--design", "d.tsv", "--resume"}, Action::Refuse,
         "--resume は --record と一緒に使います");
     row("repeat of none", {"--design", "d.tsv", "--repeat", "0"}, Action::Refuse,
@@ -227,7 +225,7 @@ void TestCommandLine::parse()
         QVERIFY(parsed.design->options.shuffle);
         QCOMPARE(parsed.design->seed, std::uint64_t(42));
         QCOMPARE(parsed.design->options.startJitter, 5);
-        QVERIFY(!parsed.design->resume);
+        QVERIFY(!parsed.recording || !parsed.recording->resume);
     }
     if (parsed.recording) {
         QCOMPARE(parsed.recording->folder, folder);

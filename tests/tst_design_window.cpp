@@ -105,6 +105,18 @@ QStringList asWritten(const QString &path)
     return expected;
 }
 
+// The home folder, for as long as it lives: where rows wait that cannot be written.
+struct HomeFor
+{
+    explicit HomeFor(const QString &path) : earlier(qgetenv("HOME"))
+    {
+        QDir().mkpath(path);
+        qputenv("HOME", QFile::encodeName(path));
+    }
+    ~HomeFor() { qputenv("HOME", earlier); }
+    QByteArray earlier;
+};
+
 } // namespace
 
 class TestDesignWindow : public QObject
@@ -134,6 +146,8 @@ private slots:
     void closedAndResumedCountsEachPlannedTrialOnce();
     void aWholeLastRowWithoutItsLineEndIsNotDropped();
     void resumeKnowsTheRowsKeptInTheHomeFolder();
+    void aCompleteSeriesTakesItsWaitingRowsAndEnds();
+    void aRunWithoutADesignIsResumed();
 
 private:
     void open(const DesignFile &design, const SeriesOptions &chosen, const QString &folder = {},
@@ -358,7 +372,7 @@ void TestDesignWindow::resumedRunIsTheUninterruptedOne()
     closeWithoutAWord();
 
     const Resumption resumption = findInterruptedSession(
-        recording(folder), design, SeriesOptions{2, true, 5, 0}, std::nullopt);
+        recording(folder), &design, SeriesOptions{2, true, 5, 0}, std::nullopt);
     QCOMPARE(resumption.position, 3);
     QCOMPARE(resumption.seed, std::uint64_t(77));
     open(design, chosen, folder, &resumption.run, resumption.position);
@@ -421,7 +435,7 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
 
     const DesignFile now = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")), table);
     try {
-        (void)findInterruptedSession(recording(folder), now,
+        (void)findInterruptedSession(recording(folder), &now,
                                      SeriesOptions{repeat, shuffle, jitter, 0},
                                      seed < 0 ? std::nullopt : std::optional(std::uint64_t(seed)));
         QFAIL("resumed");
@@ -552,7 +566,7 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten()
     const QMap<QString, QByteArray> before = filesIn(folder);
 
     try {
-        (void)findInterruptedSession(recording(folder), design, SeriesOptions{2, true, 5, 0},
+        (void)findInterruptedSession(recording(folder), &design, SeriesOptions{2, true, 5, 0},
                                      std::nullopt);
         QFAIL("resumed");
     } catch (const Failure &failure) {
@@ -600,7 +614,7 @@ void TestDesignWindow::resumedRunShowsWhatTheExperimenterSet()
             pressUp(3);
             closeWithoutAWord();
             const Resumption resumption =
-                findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+                findInterruptedSession(recording(folder), &design, chosen, std::nullopt);
             open(design, chosen, folder, &resumption.run, resumption.position);
         }
         const Shown shown{
@@ -640,7 +654,7 @@ void TestDesignWindow::resumeTakesTheHighestRun()
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*run-2_*")}))
         QVERIFY(QFile::remove(QDir(folder).filePath(name)));
     const Resumption resumption = findInterruptedSession(
-        recording(folder), design, SeriesOptions{1, false, 0, 0}, std::nullopt);
+        recording(folder), &design, SeriesOptions{1, false, 0, 0}, std::nullopt);
     QCOMPARE(resumption.run.run, 3);
     QCOMPARE(resumption.position, 1);
     open(design, SeriesOptions{1, false, 0, 77}, folder);
@@ -677,7 +691,7 @@ void TestDesignWindow::resumedPacedSessionGoesOnAfterTheConfirmedTrials()
 
     // The third trial is the first not recorded: the resumed session goes on from there.
     try {
-        QCOMPARE(findInterruptedSession(recording(folder), design, chosen, std::nullopt).position,
+        QCOMPARE(findInterruptedSession(recording(folder), &design, chosen, std::nullopt).position,
                  2);
     } catch (const Failure &failure) {
         QFAIL(qPrintable(failure.message()));
@@ -699,7 +713,7 @@ void TestDesignWindow::closedAndResumedCountsEachPlannedTrialOnce()
     closeWithoutAWord();
 
     const Resumption resumption =
-        findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+        findInterruptedSession(recording(folder), &design, chosen, std::nullopt);
     open(design, chosen, folder, &resumption.run, resumption.position);
     while (m_window->ui.nextTrialButton->isEnabled()) {
         pressUp(1);
@@ -741,7 +755,7 @@ void TestDesignWindow::aWholeLastRowWithoutItsLineEndIsNotDropped()
     const QMap<QString, QByteArray> before = filesIn(folder);
     std::optional<Resumption> resumption;
     try {
-        resumption = findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+        resumption = findInterruptedSession(recording(folder), &design, chosen, std::nullopt);
     } catch (const Failure &failure) {
         QVERIFY2(failure.message().contains(results), qPrintable(failure.message()));
         QCOMPARE(filesIn(folder), before);
@@ -757,16 +771,7 @@ void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()
     // Trials 3 and 4 could not be written to the results file (a copy was saved over it), so they
     // wait in the home folder; then the program is killed. The resumed session takes them in, or
     // says where they are: it never runs them again as if they had never been.
-    struct HomeFor
-    {
-        explicit HomeFor(const QString &path) : earlier(qgetenv("HOME"))
-        {
-            qputenv("HOME", QFile::encodeName(path));
-        }
-        ~HomeFor() { qputenv("HOME", earlier); }
-        QByteArray earlier;
-    } home(m_folder->filePath(QStringLiteral("home")));
-    QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("home"))));
+    const HomeFor home(m_folder->filePath(QStringLiteral("home")));
     const QString folder = m_folder->filePath(QStringLiteral("data"));
     const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
     const SeriesOptions chosen{2, false, 0, 5};
@@ -789,11 +794,109 @@ void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()
 
     try {
         const Resumption resumption =
-            findInterruptedSession(recording(folder), design, chosen, std::nullopt);
+            findInterruptedSession(recording(folder), &design, chosen, std::nullopt);
         QCOMPARE(resumption.position, 4);
     } catch (const Failure &failure) {
         QVERIFY2(failure.message().contains(kept), qPrintable(failure.message()));
     }
+}
+
+void TestDesignWindow::aCompleteSeriesTakesItsWaitingRowsAndEnds()
+{
+    // Trials 5 and 6, the last, wait in the home folder: a copy was saved over the results.
+    const HomeFor home(m_folder->filePath(QStringLiteral("home")));
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const QString designPath = m_folder->filePath(QStringLiteral("d.tsv"));
+    const DesignFile design = writeDesign(designPath);
+    open(design, SeriesOptions{2, false, 0, 5}, folder);
+    for (int trial = 0; trial < 6; ++trial) {
+        if (trial == 4) {
+            const QString results = m_recorder->resultsPath();
+            QVERIFY(QFile::copy(results, results + QStringLiteral(".copy")));
+            QVERIFY(std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
+                                QFile::encodeName(results).constData()) == 0);
+        }
+        observe(trial);
+        nextTrial();
+    }
+    const QString results = m_recorder->resultsPath();
+    closeWithoutAWord();
+    const QString kept =
+        m_folder->filePath(QStringLiteral("home/sub-P01_ses-S1_task-lightness_run-1_beh.tsv"));
+    QCOMPARE(readFile(kept).count('\n'), 3);
+    QCOMPARE(readFile(results).count('\n'), 5);
+    try {
+        (void)findInterruptedSession(recording(folder), nullptr, SeriesOptions{}, std::nullopt);
+        QFAIL("resumed without its design");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(QStringLiteral("--design d.tsv を付けて")),
+                 qPrintable(failure.message()));
+    }
+
+    // The resumption brings them home and ends, saying so; it shows no window.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_folder->filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LIGHTNESS_EXECUTABLE),
+                  {QStringLiteral("--record"), folder, QStringLiteral("--observer"),
+                   QStringLiteral("P01"), QStringLiteral("--session"), QStringLiteral("S1"),
+                   QStringLiteral("--design"), designPath, QStringLiteral("--repeat"),
+                   QStringLiteral("2"), QStringLiteral("--resume")});
+    QVERIFY(program.waitForFinished(20000));
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == 0, qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("系列の 6 試行はすべて記録されました")),
+             qPrintable(said));
+    QVERIFY(!QFileInfo::exists(kept));
+    QList<QByteArray> lines = readFile(results).split('\n');
+    QCOMPARE(lines.size(), 8); // the header, six rows, and after the last line end nothing
+    for (int trial = 1; trial <= 6; ++trial)
+        QVERIFY(lines[trial].startsWith(QByteArray::number(trial) + '\t'));
+}
+
+void TestDesignWindow::aRunWithoutADesignIsResumed()
+{
+    // Recorded without a design, killed after two trials with the fields changed.
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    m_recorder = std::make_unique<Recorder>(recording(folder), QGuiApplication::primaryScreen());
+    m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
+    m_window->ui.testSquareField->setText(QStringLiteral("170"));
+    m_window->ui.descendingOrder->click();
+    pressUp(2);
+    nextTrial();
+    pressUp(1);
+    nextTrial();
+    closeWithoutAWord();
+
+    // Resumed with a design, it is refused, saying to resume it without one; and the other way.
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    try {
+        (void)findInterruptedSession(recording(folder), &design, SeriesOptions{}, std::nullopt,
+                                     ColumnSet{true});
+        QFAIL("resumed with a design");
+    } catch (const Failure &failure) {
+        QVERIFY2(failure.message().contains(QStringLiteral("設計ファイル (--design) なしで")),
+                 qPrintable(failure.message()));
+    }
+
+    const Resumption resumption = findInterruptedSession(
+        recording(folder), nullptr, SeriesOptions{}, std::nullopt, ColumnSet{});
+    m_recorder = std::make_unique<Recorder>(recording(folder), QGuiApplication::primaryScreen(),
+                                            std::nullopt, &resumption.run);
+    m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
+    QCOMPARE(m_window->ui.testSquareField->text(), QStringLiteral("170"));
+    QVERIFY(m_window->ui.descendingOrder->isChecked());
+    pressUp(3);
+    m_window->close();
+    const QList<QByteArray> lines = readFile(m_recorder->resultsPath()).split('\n');
+    // Rows 1–3 (a switch of the order, two trials), then the resumed one, numbered after them.
+    QCOMPARE(lines.size(), 6);
+    QVERIFY(lines[4].startsWith("4\t"));
+    QCOMPARE(lines[4].split('\t').value(2), QByteArray("descending"));
+    QCOMPARE(lines[4].split('\t').value(5), QByteArray("170"));
+    QCOMPARE(lines[4].split('\t').value(9), QByteArray("248"));
 }
 
 QTEST_MAIN(TestDesignWindow)

@@ -7,7 +7,9 @@
 #include "luminance/luminance_table.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
+#include "recording/results_file.h"
 #include "tests/file_contents.h"
+#include "tests/full_disk.h"
 #include "tests/svg_marks.h"
 #include "window/experiment_window.h"
 
@@ -73,21 +75,6 @@ QDateTime onsetOf(const Row &row)
     return QDateTime::fromString(row.value(QStringLiteral("onset")), Qt::ISODateWithMs);
 }
 
-// Fills a filesystem to the last byte; the file it fills it with frees the space when removed.
-bool fill(const QString &folder)
-{
-    QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
-    const QByteArray byte(1, 'x');
-    while (filler.write(byte) == 1) {
-    }
-    return true;
-}
-
 } // namespace
 
 class TestRecording : public QObject
@@ -109,6 +96,9 @@ private slots:
     void newRunIsNumberedAboveEveryRun();
     void unwritableFolderIsRefused_data();
     void unwritableFolderIsRefused();
+    void aStartThatFailsForRoomLeavesNothing_data();
+    void aStartThatFailsForRoomLeavesNothing();
+    void leftoversOfKilledWritesGoAtTheNextStart();
     void fullDiskKeepsRowsWaiting();
     void rowsStillWaitingAtCloseGoHome_data();
     void rowsStillWaitingAtCloseGoHome();
@@ -588,6 +578,71 @@ void TestRecording::unwritableFolderIsRefused()
         QVERIFY2(failure.message().startsWith(expected), qPrintable(failure.message()));
         QVERIFY2(failure.message().size() > expected.size(), qPrintable(failure.message()));
     }
+}
+
+void TestRecording::aStartThatFailsForRoomLeavesNothing_data()
+{
+    // Each is short of room at another moment: the results, the sidecar, the summary, its
+    // dictionary.
+    QTest::addColumn<int>("freeKiB");
+    for (int kib : {0, 4, 8, 12, 16, 20})
+        QTest::addRow("%d KiB free", kib) << kib;
+}
+
+void TestRecording::aStartThatFailsForRoomLeavesNothing()
+{
+    QFETCH(int, freeKiB);
+    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    if (tiny.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides");
+    QVERIFY(fill(tiny));
+    QFile filler(QDir(tiny).filePath(QStringLiteral("filler")));
+    QVERIFY(filler.resize(filler.size() - freeKiB * 1024));
+    const QStringList before = QDir(tiny).entryList(QDir::AllEntries | QDir::Hidden);
+
+    const QString folder = QDir(tiny).filePath(QStringLiteral("new/data"));
+    try {
+        Recorder recorder({folder, QStringLiteral("P01"), QStringLiteral("S1")},
+                          QGuiApplication::primaryScreen());
+        QVERIFY(QFileInfo::exists(recorder.resultsPath()));
+    } catch (const Failure &failure) {
+        // Said, and nothing it made is left: no file, and no folder.
+        QVERIFY2(failure.message().contains(tiny), qPrintable(failure.message()));
+        QCOMPARE(QDir(tiny).entryList(QDir::AllEntries | QDir::Hidden), before);
+    }
+    QVERIFY(QDir(QDir(tiny).filePath(QStringLiteral("new"))).removeRecursively());
+}
+
+void TestRecording::leftoversOfKilledWritesGoAtTheNextStart()
+{
+    const QDir folder(m_folder->filePath(QStringLiteral("data")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    // Another program records P02's run 1 right now: what it writes beside its files is its own.
+    ResultsFile running(
+        folder.filePath(QStringLiteral("sub-P02_ses-S1_task-lightness_run-1_beh.tsv")), "trial\n");
+    const QStringList leftovers{
+        QStringLiteral(".sub-P01_ses-S1_task-lightness_run-1_summary.tsv.0123abcd.tmp"),
+        QStringLiteral(".sub-P01_ses-S2_task-lightness_run-4_summary.png.89abcdef.tmp"),
+        QStringLiteral(".sub-P01_ses-S1_task-lightness_run-2_beh.json.00ff00ff.tmp"),
+    };
+    const QStringList others{
+        QStringLiteral(".sub-P02_ses-S1_task-lightness_run-1_summary.png.89abcdef.tmp"),
+        QStringLiteral(".notes.tmp"),
+        QStringLiteral("sub-P01_ses-S1_task-lightness_run-1_summary.tsv.0123abcd.tmp"),
+        QStringLiteral(".sub-P01_ses-S1_task-lightness_run-1_summary.tsv.tmp"),
+        QStringLiteral(".sub-P01_ses-S1_task-lightness_run-1_notes.txt.0123abcd.tmp"),
+    };
+    for (const QString &name : leftovers + others) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("part of a file\n");
+    }
+
+    start(folder.path());
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString &name : others)
+        QCOMPARE(readFile(folder.filePath(name)), QByteArray("part of a file\n"));
 }
 
 void TestRecording::fullDiskKeepsRowsWaiting()

@@ -2,7 +2,7 @@
 // replaced or changed by someone else never written into or cut, and a full disk that fails before
 // any byte of a row reaches the file.
 //
-// Run by with_small_filesystems.sh, which provides a tiny filesystem.
+// Run by with_small_filesystems.sh, which provides a tiny filesystem and disk images.
 
 #include "recording/results_file.h"
 #include "tests/file_contents.h"
@@ -38,6 +38,7 @@ private slots:
     void aSecondWriterIsRefused();
     void aFileNotAsItWasLeftIsNeverWritten_data();
     void aFileNotAsItWasLeftIsNeverWritten();
+    void aFullDiskFailsBeforeAnyByteIsWritten_data();
     void aFullDiskFailsBeforeAnyByteIsWritten();
 
 private:
@@ -133,13 +134,24 @@ void TestResultsFile::aFileNotAsItWasLeftIsNeverWritten()
         QCOMPARE(readFile(path), standing);
 }
 
+void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten_data()
+{
+    QTest::addColumn<QByteArray>("filesystem");
+    QTest::newRow("tmpfs") << QByteArray("LIGHTNESS_TINY_DIR");
+    // A reservation that fails touches the file's times here.
+    QTest::newRow("ext4") << QByteArray("LIGHTNESS_EXT4_DIR");
+    // No reservation at all here: the free blocks are counted.
+    QTest::newRow("ext2") << QByteArray("LIGHTNESS_EXT2_DIR");
+}
+
 void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten()
 {
-    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
-    if (tiny.isEmpty())
-        QSKIP("needs the filesystems that with_small_filesystems.sh provides");
-    const QString path = QDir(tiny).filePath(QStringLiteral("full.tsv"));
-    const QString filler = QDir(tiny).filePath(QStringLiteral("filler"));
+    QFETCH(QByteArray, filesystem);
+    const QString folder = qEnvironmentVariable(filesystem.constData());
+    if (folder.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides (as root for images)");
+    const QString path = QDir(folder).filePath(QStringLiteral("full.tsv"));
+    const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
     QFile::remove(path);
     ResultsFile file(path, header);
     QVERIFY(file.append("1\t50\n"));

@@ -75,14 +75,15 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     // The first trial, so that both stimuli are drawn before the window is first shown.
     m_title = windowTitle();
     reportFailures([this] {
+        // A session resumed part-way shows what it would have shown had it never stopped: the
+        // fields as the last trial left them, and then, unless that trial was restarted by a
+        // switch of the order, its design row.
+        const std::optional<FieldTexts> resumed =
+            m_recorder ? m_recorder->resumedFields() : std::nullopt;
+        if (resumed)
+            setFieldTexts(*resumed);
         if (m_series) {
-            // A session resumed part-way shows what it would have shown had it never stopped: the
-            // fields as the last trial left them, and then, unless that trial was restarted by a
-            // switch of the order, its design row.
-            const std::optional<FieldTexts> resumed =
-                m_recorder ? m_recorder->resumedFields() : std::nullopt;
             if (resumed) {
-                setFieldTexts(*resumed);
                 if (m_recorder->lastTrialEnd() == TrialEnd::OrderChange)
                     showProgress();
                 else
