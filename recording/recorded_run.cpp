@@ -323,12 +323,20 @@ std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
 
 void removeCopiesTakenIn(const QString &folder, const QString &observer, const QString &session)
 {
-    const QDir dir(folder);
-    for (int run = 1; run <= highestRun(folder, observer, session); ++run) {
-        const QString results =
-            dir.absoluteFilePath(runStem(observer, session, run) + QStringLiteral("_beh.tsv"));
+    // The runs that have copies: the home folder is read once, not once for each run.
+    const QRegularExpression copyName(
+        QStringLiteral("^(%1[1-9][0-9]*_beh)(-[0-9]+)?\\.tsv$")
+            .arg(QRegularExpression::escape(runStem(observer, session, 0).chopped(1))));
+    QStringList resultsNames;
+    for (const QString &entry : QDir::home().entryList(QDir::Files | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = copyName.match(entry);
+        if (match.hasMatch() && !resultsNames.contains(match.captured(1) + QStringLiteral(".tsv")))
+            resultsNames << match.captured(1) + QStringLiteral(".tsv");
+    }
+    for (const QString &name : std::as_const(resultsNames)) {
+        const QString results = QDir(folder).absoluteFilePath(name);
         const QString canonical = QFileInfo(results).canonicalFilePath();
-        for (const FoundCopy &copy : copiesInHome(QFileInfo(results).fileName())) {
+        for (const FoundCopy &copy : copiesInHome(name)) {
             if (!copy.run || canonical.isEmpty() || copy.run->resultsPath != canonical)
                 continue;
             bool allIn = false;
