@@ -30,6 +30,7 @@ install_missing() {
     local packages=(
         g++-mingw-w64-x86-64-posix  # the Windows compilers, with C++ threads
         wine wine64 xvfb xauth      # running the Windows build on a virtual X screen
+        xserver-xephyr              # two monitors side by side, as Wine sees them (Xvfb can't)
         nsis                        # the installer
         cmake ninja-build           # the builds (Qt's wants Ninja)
         dpkg-dev                    # apt-get source unpacks with dpkg-source
@@ -93,7 +94,7 @@ unpack_qtsvg_tarball() {
         {
             echo "Refusing $tarball: its SHA-256 is"
             echo "  $sum"
-            echo "where Qt $qtsvg_tarball_name must have one of"
+            echo "where $qtsvg_tarball_name must have one of"
             echo "  $qtsvg_qt_release_sha256 (Qt's release, download.qt.io)"
             echo "  $qtsvg_shared_deps_sha256 (git archive of Qt's tag v6.4.2, ../shared/deps)"
         } >&2
@@ -219,6 +220,7 @@ echo "  (reused by every later run; 'rm -rf $cache' removes it with its sources 
 build_program
 $run_tests || exit 0
 
+whole_run=$SECONDS
 # Under Wine, in a Windows of its own in the cache, on a virtual X screen.
 export WINEPREFIX=$cache/wine WINEDEBUG=-all
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -249,13 +251,22 @@ echo "  Start menu: ${shortcut#"$WINEPREFIX/"}"
 version=$(xvfb-run --auto-servernum wine "$installed/lightness.exe" --version)
 [ "${version%$'\r'}" = "lightness 1.0" ] || { echo "the installed program said: $version" >&2; exit 1; }
 echo "  the installed program starts: $version"
+# Qt's SVG module, and of Qt's plugins only the platforms and the style (package.cmake).
+plugins=$(cd "$installed" && find . -mindepth 2 -name '*.dll' | sort | tr '\n' ' ')
+[ -e "$installed/Qt6Svg.dll" ] || { echo "the installer put no Qt6Svg.dll" >&2; exit 1; }
+[ "$plugins" = "./platforms/qoffscreen.dll ./platforms/qwindows.dll ./styles/qwindowsvistastyle.dll " ] ||
+    { echo "the installer's plugins: $plugins" >&2; exit 1; }
+echo "  installed: Qt6Svg.dll and the plugins $plugins"
 
 echo "lightness.exe from the zip, beside the Linux build, on Xvfb"
 started=$SECONDS
 rm -rf build-windows/unpacked && mkdir build-windows/unpacked
 (cd build-windows/unpacked && cmake -E tar xf ../lightness-*.zip)
+unpacked=$(echo "$project"/build-windows/unpacked/lightness-*)
+[ "$(cd "$unpacked" && find . -mindepth 2 -name '*.dll' | sort | tr '\n' ' ')" = "$plugins" ] &&
+    [ -e "$unpacked/Qt6Svg.dll" ] || { echo "the zip holds other files than the installer" >&2; exit 1; }
 scripts/setup.sh
 scripts/build.sh build -DLIGHTNESS_WINE_CHECK=ON > /dev/null
-LIGHTNESS_WINDOWS_PROGRAM=$(echo "$project"/build-windows/unpacked/lightness-*/lightness.exe) \
-    build/tests/tst_under_wine
+LIGHTNESS_WINDOWS_PROGRAM=$unpacked/lightness.exe build/tests/tst_under_wine
 echo "  ran in $((SECONDS - started)) s"
+echo "Everything under Wine passed, in $((SECONDS - whole_run)) s; the whole run took $((SECONDS / 60)) min $((SECONDS % 60)) s"
