@@ -166,11 +166,15 @@ build_qt_module() {
     local started=$SECONDS
     local toolchain_options
     mapfile -t toolchain_options < <(toolchain)
+    # The compiler's launcher from the cache, not from this checkout: a Qt build that was cut short
+    # (a session's end, say) goes on from where it stopped when another checkout runs the script;
+    # a launcher of another path would change every command and so rebuild everything.
+    install -m 755 "$project/packaging/windows/optimise_lightly.sh" "$cache/optimise_lightly.sh"
     if ! {
         cmake -S "$source" -B "$build" -G Ninja "${toolchain_options[@]}" \
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
-            -DCMAKE_C_COMPILER_LAUNCHER="$project/packaging/windows/optimise_lightly.sh" \
-            -DCMAKE_CXX_COMPILER_LAUNCHER="$project/packaging/windows/optimise_lightly.sh" \
+            -DCMAKE_C_COMPILER_LAUNCHER="$cache/optimise_lightly.sh" \
+            -DCMAKE_CXX_COMPILER_LAUNCHER="$cache/optimise_lightly.sh" \
             -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
             -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@" &&
             cmake --build "$build" --parallel "$jobs" &&
