@@ -299,7 +299,7 @@ void TestUnderWine::groupReportIsTheLinuxBuilds()
         QVERIFY(program.waitForFinished(120000));
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
     }
-    for (const QString name :
+    for (const QString &name :
          {QStringLiteral("group_summary.tsv"), QStringLiteral("group_summary.json")}) {
         const QByteArray onLinux = readFile(out[0].filePath(name));
         QVERIFY2(!onLinux.isEmpty(), qPrintable(name));
