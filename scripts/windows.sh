@@ -258,7 +258,7 @@ echo "  the installed program starts: $version"
 # Qt's SVG module, and of Qt's plugins only the platforms and the style (package.cmake).
 plugins=$(cd "$installed" && find . -mindepth 2 -name '*.dll' | sort | tr '\n' ' ')
 [ -e "$installed/Qt6Svg.dll" ] || { echo "the installer put no Qt6Svg.dll" >&2; exit 1; }
-[ "$plugins" = "./platforms/qoffscreen.dll ./platforms/qwindows.dll ./styles/qwindowsvistastyle.dll " ] ||
+[ "$plugins" = "./platforms/qminimal.dll ./platforms/qwindows.dll ./styles/qwindowsvistastyle.dll " ] ||
     { echo "the installer's plugins: $plugins" >&2; exit 1; }
 echo "  installed: Qt6Svg.dll and the plugins $plugins"
 

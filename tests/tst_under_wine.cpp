@@ -56,7 +56,7 @@ QStringList recording(const QString &folder)
 
 // Two pictures that say the same figures: the same marks at the same places in the SVGs, read by
 // an independent reader (svg_marks.py), and in the PNGs the same size and the same pixels where
-// the marks stand. Their text may differ, drawn in another font.
+// the marks stand. Their text may differ, drawn in another font, but it is there.
 void samePictures(const QString &linuxSvg, const QString &windowsSvg)
 {
     const SvgPicture onLinux = readSvgMarks(linuxSvg), onWindows = readSvgMarks(windowsSvg);
@@ -95,6 +95,16 @@ void samePictures(const QString &linuxSvg, const QString &windowsSvg)
                                      onLinuxPng.pixelColor(at).name())));
     }
     QVERIFY(seen > onLinux.marks.size() / 2);
+    // The title above the frame, in whatever font: dark pixels there in both.
+    const auto inkAboveTheFrame = [&](const QImage &png) {
+        int dark = 0;
+        for (int y = 0; y < int(onLinux.frame.top()) - 2; ++y)
+            for (int x = 0; x < png.width(); ++x)
+                dark += qGray(png.pixel(x, y)) < 128;
+        return dark;
+    };
+    QVERIFY2(inkAboveTheFrame(onLinuxPng) > 50, "no title on Linux");
+    QVERIFY2(inkAboveTheFrame(onWindowsPng) > 50, "no title on Windows");
 }
 
 // Where each build saves by default: the home folder on Linux, c:\ on Windows.
