@@ -92,8 +92,14 @@ int main(int argc, char *argv[])
         return 2;
     case CommandLine::Action::Report: {
         // Made where there may be no display (a server, a shared drive's machine): the pictures
-        // need fonts, never a screen.
+        // need fonts, never a screen. On Windows, Qt's offscreen platform looks for fonts only in
+        // Qt's own folder, which holds none, and would leave the pictures without their text; the
+        // minimal one, with the system's fonts (GDI's, as the window's), draws it.
+#ifdef Q_OS_WIN
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+#else
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         QGuiApplication application(argc, argv);
         QGuiApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
         return runGroupReport(commandLine.report->folder, commandLine.report->out);

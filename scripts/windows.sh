@@ -30,6 +30,7 @@ install_missing() {
     local packages=(
         g++-mingw-w64-x86-64-posix  # the Windows compilers, with C++ threads
         wine wine64 xvfb xauth      # running the Windows build on a virtual X screen
+        xserver-xephyr              # two monitors side by side, as Wine sees them (Xvfb can't)
         nsis                        # the installer
         cmake ninja-build           # the builds (Qt's wants Ninja)
         dpkg-dev                    # apt-get source unpacks with dpkg-source
@@ -76,15 +77,63 @@ EOF
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev 2> /dev/null || true)
 qt_prefix=$cache/qt-${qt_version%%+*}-mingw64
 
-# Downloads a Debian source package (with Debian's patches applied) into the cache, once, and
-# applies the project's own (packaging/windows/<package>-*.patch, each saying why). Every module
-# must be of the host's Qt version.
+# Qt's SVG module where Debian's source cannot be fetched: a tarball named by LIGHTNESS_QTSVG_SOURCE
+# (what Qt publishes: qtsvg-everywhere-src-6.4.2.tar.xz), else the one in ../shared/deps beside the
+# project. Either is used only if its SHA-256 is one of these.
+qtsvg_tarball_name=qtsvg-everywhere-src-6.4.2.tar.xz
+qtsvg_shared_deps_sha256=b7f5c33044bc14926e9d7f3de46591e84ea943bb937592a5258fdfbd7f392cc6  # git archive of v6.4.2
+# Qt's published tarball (download.qt.io), as recorded by those who build from it: nixpkgs'
+# qt-6/srcs.nix for 6.4.2 (generated from download.qt.io) and VisIt's build_visit say the same.
+qtsvg_qt_release_sha256=b746af3cb1793621d8ed7eae38d9ad5a15541dc2742031069f2ae3fe87590314
+
+# Unpacks a tarball of Qt's SVG module into the download folder, once its SHA-256 is known.
+unpack_qtsvg_tarball() {
+    local tarball=$1 sum
+    sum=$(sha256sum "$tarball" | cut -d' ' -f1)
+    if [ "$sum" != "$qtsvg_shared_deps_sha256" ] && [ "$sum" != "$qtsvg_qt_release_sha256" ]; then
+        {
+            echo "Refusing $tarball: its SHA-256 is"
+            echo "  $sum"
+            echo "where $qtsvg_tarball_name must have one of"
+            echo "  $qtsvg_qt_release_sha256 (Qt's release, download.qt.io)"
+            echo "  $qtsvg_shared_deps_sha256 (git archive of Qt's tag v6.4.2, ../shared/deps)"
+        } >&2
+        return 1
+    fi
+    echo "Qt's SVG module from $tarball (SHA-256 $sum)" >&2
+    tar -xJf "$tarball" -C "$cache/src/download" >&2
+}
+
+# Finds the source of one Qt module (Debian's, with Debian's patches applied), puts it in the
+# cache once, and applies the project's own patches (packaging/windows/<package>-*.patch, each
+# saying why). Every module must be of the host's Qt version. Qt's SVG module, when Debian's mirror
+# does not serve it, comes from a tarball (unpack_qtsvg_tarball).
 fetch_source() {
-    local package=$1 folder=$cache/src/$1 patch unpacked
+    local package=$1 folder=$cache/src/$1 patch unpacked shared_deps
     if [ ! -d "$folder" ]; then
         rm -rf "$cache/src/download" && mkdir -p "$cache/src/download"
-        (cd "$cache/src/download" && apt-get source "$package") >&2 || return 1
-        unpacked=$(echo "$cache/src/download/$package-${qt_version%%+*}"*/)
+        if ! (cd "$cache/src/download" && apt-get source "$package") >&2; then
+            [ "$package" = qt6-svg ] || return 1
+            shared_deps=$project/../shared/deps/$qtsvg_tarball_name
+            echo "Debian's source of $package could not be fetched (above)" >&2
+            rm -rf "$cache/src/download" && mkdir -p "$cache/src/download"
+            if [ -n "${LIGHTNESS_QTSVG_SOURCE:-}" ]; then
+                [ -f "$LIGHTNESS_QTSVG_SOURCE" ] ||
+                    { echo "LIGHTNESS_QTSVG_SOURCE: no file $LIGHTNESS_QTSVG_SOURCE" >&2 && return 1; }
+                unpack_qtsvg_tarball "$LIGHTNESS_QTSVG_SOURCE" || return 1
+            elif [ -f "$shared_deps" ]; then
+                unpack_qtsvg_tarball "$(realpath "$shared_deps")" || return 1
+            else
+                {
+                    echo "No source of Qt's SVG module: download $qtsvg_tarball_name from"
+                    echo "  https://download.qt.io/archive/qt/6.4/6.4.2/submodules/$qtsvg_tarball_name"
+                    echo "and run again with LIGHTNESS_QTSVG_SOURCE=/path/to/$qtsvg_tarball_name"
+                    echo "(or put it in $(realpath -m "$project/..")/shared/deps/)"
+                } >&2
+                return 1
+            fi
+        fi
+        unpacked=$(echo "$cache/src/download/"*"-${qt_version%%+*}"*/)
         [ -d "$unpacked" ] || { echo "no $package source of Qt ${qt_version%%+*}" >&2 && return 1; }
         for patch in "$project/packaging/windows/$package"-*.patch; do
             [ -e "$patch" ] || continue
@@ -117,11 +166,15 @@ build_qt_module() {
     local started=$SECONDS
     local toolchain_options
     mapfile -t toolchain_options < <(toolchain)
+    # The compiler's launcher from the cache, not from this checkout: a Qt build that was cut short
+    # (a session's end, say) goes on from where it stopped when another checkout runs the script;
+    # a launcher of another path would change every command and so rebuild everything.
+    install -m 755 "$project/packaging/windows/optimise_lightly.sh" "$cache/optimise_lightly.sh"
     if ! {
         cmake -S "$source" -B "$build" -G Ninja "${toolchain_options[@]}" \
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
-            -DCMAKE_C_COMPILER_LAUNCHER="$project/packaging/windows/optimise_lightly.sh" \
-            -DCMAKE_CXX_COMPILER_LAUNCHER="$project/packaging/windows/optimise_lightly.sh" \
+            -DCMAKE_C_COMPILER_LAUNCHER="$cache/optimise_lightly.sh" \
+            -DCMAKE_CXX_COMPILER_LAUNCHER="$cache/optimise_lightly.sh" \
             -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
             -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF "$@" &&
             cmake --build "$build" --parallel "$jobs" &&
@@ -144,9 +197,9 @@ build_qt() {
         -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
         -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
         -DFEATURE_concurrent=OFF -DFEATURE_direct2d=OFF
-    # Only for a program that draws SVG: build on without it when Debian's source cannot be had.
+    # The program writes its pictures as SVG: no Windows build without it.
     build_qt_module qt6-svg bin/Qt6Svg.dll ||
-        echo "Qt's SVG module: its source could not be fetched (above); not built" >&2
+        { echo "Qt's SVG module: no source of it could be used (above)" >&2 && exit 1; }
 }
 
 build_program() {
@@ -171,6 +224,7 @@ echo "  (reused by every later run; 'rm -rf $cache' removes it with its sources 
 build_program
 $run_tests || exit 0
 
+whole_run=$SECONDS
 # Under Wine, in a Windows of its own in the cache, on a virtual X screen.
 export WINEPREFIX=$cache/wine WINEDEBUG=-all
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -201,13 +255,22 @@ echo "  Start menu: ${shortcut#"$WINEPREFIX/"}"
 version=$(xvfb-run --auto-servernum wine "$installed/lightness.exe" --version)
 [ "${version%$'\r'}" = "lightness 1.0" ] || { echo "the installed program said: $version" >&2; exit 1; }
 echo "  the installed program starts: $version"
+# Qt's SVG module, and of Qt's plugins only the platforms and the style (package.cmake).
+plugins=$(cd "$installed" && find . -mindepth 2 -name '*.dll' | sort | tr '\n' ' ')
+[ -e "$installed/Qt6Svg.dll" ] || { echo "the installer put no Qt6Svg.dll" >&2; exit 1; }
+[ "$plugins" = "./platforms/qminimal.dll ./platforms/qwindows.dll ./styles/qwindowsvistastyle.dll " ] ||
+    { echo "the installer's plugins: $plugins" >&2; exit 1; }
+echo "  installed: Qt6Svg.dll and the plugins $plugins"
 
 echo "lightness.exe from the zip, beside the Linux build, on Xvfb"
 started=$SECONDS
 rm -rf build-windows/unpacked && mkdir build-windows/unpacked
 (cd build-windows/unpacked && cmake -E tar xf ../lightness-*.zip)
+unpacked=$(echo "$project"/build-windows/unpacked/lightness-*)
+[ "$(cd "$unpacked" && find . -mindepth 2 -name '*.dll' | sort | tr '\n' ' ')" = "$plugins" ] &&
+    [ -e "$unpacked/Qt6Svg.dll" ] || { echo "the zip holds other files than the installer" >&2; exit 1; }
 scripts/setup.sh
 scripts/build.sh build -DLIGHTNESS_WINE_CHECK=ON > /dev/null
-LIGHTNESS_WINDOWS_PROGRAM=$(echo "$project"/build-windows/unpacked/lightness-*/lightness.exe) \
-    build/tests/tst_under_wine
+LIGHTNESS_WINDOWS_PROGRAM=$unpacked/lightness.exe build/tests/tst_under_wine
 echo "  ran in $((SECONDS - started)) s"
+echo "Everything under Wine passed, in $((SECONDS - whole_run)) s; the whole run took $((SECONDS / 60)) min $((SECONDS % 60)) s"

@@ -2,7 +2,9 @@
 // replaced or changed by someone else never written into or cut, and a full disk that fails before
 // any byte of a row reaches the file.
 //
-// Run by with_small_filesystems.sh, which provides a tiny filesystem and disk images.
+// Run by with_small_filesystems.sh, which provides a tiny filesystem and disk images. On Windows,
+// where another program cannot remove or replace a file that the program holds open, that is what
+// is checked.
 
 #include "recording/results_file.h"
 #include "tests/file_contents.h"
@@ -12,9 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -75,8 +79,10 @@ void TestResultsFile::aFileNotAsItWasLeftIsNeverWritten_data()
                                                       << "置き換えられています";
     QTest::newRow("removed, and a folder made in its place") << "folder"
                                                              << "置き換えられています";
+#ifdef Q_OS_LINUX
     QTest::newRow("removed, and a FIFO made in its place") << "fifo"
                                                            << "置き換えられています";
+#endif
     QTest::newRow("removed") << "removed"
                              << "見つかりません";
     QTest::newRow("cut to nothing") << "truncated"
@@ -93,6 +99,19 @@ void TestResultsFile::aFileNotAsItWasLeftIsNeverWritten()
     ResultsFile file(path, header);
     QVERIFY(file.append("1\t50\n"));
 
+#ifdef Q_OS_WIN
+    // Windows refuses to remove or rename over a file that a program holds open (Qt opens it
+    // without FILE_SHARE_DELETE): the results stay as they are and go on.
+    if (change == QStringLiteral("renamed over") || change == QStringLiteral("folder") ||
+        change == QStringLiteral("removed")) {
+        writeFile(path + QStringLiteral(".new"), header + "1\t50\nedited\n");
+        QVERIFY(!QFile::rename(path + QStringLiteral(".new"), path));
+        QVERIFY(!QFile::remove(path));
+        QVERIFY(file.append("2\t51\n"));
+        QCOMPARE(readFile(path), header + "1\t50\n2\t51\n");
+        return;
+    }
+#endif
     QByteArray standing; // what the other program left at the path
     if (change == QStringLiteral("renamed over")) {
         standing = header + "1\t50\nedited\n";
@@ -102,9 +121,11 @@ void TestResultsFile::aFileNotAsItWasLeftIsNeverWritten()
     } else if (change == QStringLiteral("folder")) {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
+#ifdef Q_OS_LINUX
     } else if (change == QStringLiteral("fifo")) {
         QVERIFY(QFile::remove(path));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     } else if (change == QStringLiteral("removed")) {
         QVERIFY(QFile::remove(path));
     } else if (change == QStringLiteral("truncated")) {
@@ -150,6 +171,7 @@ void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten()
     const QString folder = qEnvironmentVariable(filesystem.constData());
     if (folder.isEmpty())
         QSKIP("needs the filesystems that with_small_filesystems.sh provides (as root for images)");
+#ifdef Q_OS_LINUX
     const QString path = QDir(folder).filePath(QStringLiteral("full.tsv"));
     const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
     QFile::remove(path);
@@ -181,6 +203,7 @@ void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten()
     QVERIFY(file.append("3\t52\n"));
     QCOMPARE(readFile(path), header + "1\t50\n" + longRow + "3\t52\n");
     QFile::remove(path);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestResultsFile)

@@ -1,15 +1,21 @@
 // The Windows build's program under Wine, on an X screen of its own, side by side with the Linux
 // build: the same stimuli on the screen, the same steps, the same saved file byte for byte, the
-// same recorded rows apart from times, the same help. Not part of the suite: it needs the Windows
-// build, which scripts/windows.sh --test makes and names in LIGHTNESS_WINDOWS_PROGRAM.
+// same recorded rows apart from times and the same session's pictures, the same group report, the
+// same help; and, on a second monitor, a session the observer paces and a measurement of the
+// screen's luminance. Not part of the suite: it needs the Windows build, which
+// scripts/windows.sh --test makes and names in LIGHTNESS_WINDOWS_PROGRAM.
 
 #include "tests/expected_stimulus.h"
 #include "tests/file_contents.h"
+#include "tests/svg_marks.h"
 #include "tests/window_places.h"
 #include "tests/x_session.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +30,82 @@ enum class Build { Linux, Windows };
 
 const QString wrapper = QStringLiteral(LIGHTNESS_SOURCE_DIR "/tests/under_wine.sh");
 const QString windowTitle = QStringLiteral("明るさの対比実験（調整法）");
+const QString viewTitle = QStringLiteral("観察者の画面");
+const QString measurementTitle = QStringLiteral("輝度の測定");
+const QString greyTitle = QStringLiteral("輝度の測定: 画面");
+
+// Two monitors side by side, as Wine sees them: the experimenter's, and the observer's right of it.
+constexpr QSize firstMonitor(1280, 1024);
+constexpr QRect secondMonitor(QPoint(1280, 0), QSize(1600, 1200));
+
+XSession::Screen twoMonitors()
+{
+    XSession::Screen screens;
+    screens.size = firstMonitor;
+    screens.secondScreen = secondMonitor.size();
+    screens.secondMonitor = true;
+    return screens;
+}
+
+QStringList recording(const QString &folder)
+{
+    return {QStringLiteral("--record"),   folder,
+            QStringLiteral("--observer"), QStringLiteral("P01"),
+            QStringLiteral("--session"),  QStringLiteral("S1")};
+}
+
+// Two pictures that say the same figures: the same marks at the same places in the SVGs, read by
+// an independent reader (svg_marks.py), and in the PNGs the same size and the same pixels where
+// the marks stand. Their text may differ, drawn in another font, but it is there.
+void samePictures(const QString &linuxSvg, const QString &windowsSvg)
+{
+    const SvgPicture onLinux = readSvgMarks(linuxSvg), onWindows = readSvgMarks(windowsSvg);
+    QVERIFY2(onLinux.error.isEmpty(), qPrintable(onLinux.error));
+    QVERIFY2(onWindows.error.isEmpty(), qPrintable(onWindows.error));
+    QCOMPARE(onWindows.size, onLinux.size);
+    QCOMPARE(onWindows.frame, onLinux.frame);
+    QVERIFY(!onLinux.marks.isEmpty());
+    QCOMPARE(onWindows.marks.size(), onLinux.marks.size());
+    for (qsizetype i = 0; i < onLinux.marks.size(); ++i) {
+        QCOMPARE(onWindows.marks[i].shape, onLinux.marks[i].shape);
+        QCOMPARE(onWindows.marks[i].fill, onLinux.marks[i].fill);
+        QVERIFY2((onWindows.marks[i].centre - onLinux.marks[i].centre).manhattanLength() < 0.01,
+                 qPrintable(QStringLiteral("mark %1 at %2, %3 on Windows, %4, %5 on Linux")
+                                .arg(i)
+                                .arg(onWindows.marks[i].centre.x())
+                                .arg(onWindows.marks[i].centre.y())
+                                .arg(onLinux.marks[i].centre.x())
+                                .arg(onLinux.marks[i].centre.y())));
+    }
+    const QImage onLinuxPng(linuxSvg.chopped(4) + QStringLiteral(".png"));
+    const QImage onWindowsPng(windowsSvg.chopped(4) + QStringLiteral(".png"));
+    QVERIFY(!onLinuxPng.isNull());
+    QCOMPARE(QSizeF(onLinuxPng.size()), onLinux.size);
+    QCOMPARE(onWindowsPng.size(), onLinuxPng.size());
+    // A mark may stand on another (a PSE on the one series' mean): its own colour is then hidden.
+    int seen = 0;
+    for (const SvgMark &mark : onLinux.marks) {
+        const QPoint at = mark.centre.toPoint();
+        seen += onLinuxPng.pixelColor(at) == mark.fill;
+        QVERIFY2(onWindowsPng.pixelColor(at) == onLinuxPng.pixelColor(at),
+                 qPrintable(QStringLiteral("at %1, %2: %3 on Windows, %4 on Linux")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(onWindowsPng.pixelColor(at).name(),
+                                     onLinuxPng.pixelColor(at).name())));
+    }
+    QVERIFY(seen > onLinux.marks.size() / 2);
+    // The title above the frame, in whatever font: dark pixels there in both.
+    const auto inkAboveTheFrame = [&](const QImage &png) {
+        int dark = 0;
+        for (int y = 0; y < int(onLinux.frame.top()) - 2; ++y)
+            for (int x = 0; x < png.width(); ++x)
+                dark += qGray(png.pixel(x, y)) < 128;
+        return dark;
+    };
+    QVERIFY2(inkAboveTheFrame(onLinuxPng) > 50, "no title on Linux");
+    QVERIFY2(inkAboveTheFrame(onWindowsPng) > 50, "no title on Windows");
+}
 
 // Where each build saves by default: the home folder on Linux, c:\ on Windows.
 QString defaultSavePath(const XSession &session, Build build)
@@ -45,17 +127,16 @@ private slots:
     void saveWritesTheLinuxBuildsFile();
     void recordingWritesTheLinuxBuildsRows();
     void endOfSessionWritesTheRunningTrial();
+    void groupReportIsTheLinuxBuilds();
+    void observerPacesOnASecondMonitor();
+    void measuresTheLuminanceOfTheScreen();
     void helpIsPrinted();
 
 private:
     // The build's program on a fresh X screen, its window shown with the first trial drawn.
     [[nodiscard]] std::unique_ptr<XSession> start(Build build, const QStringList &arguments = {})
     {
-        if (build == Build::Windows)
-            qputenv("LIGHTNESS_PROGRAM", wrapper.toLocal8Bit());
-        else
-            qunsetenv("LIGHTNESS_PROGRAM");
-        auto session = std::make_unique<XSession>(XSession::Screen(), false);
+        auto session = onScreen(build, XSession::Screen());
         session->startProgram(arguments);
         // Wine gives its windows the keyboard only through a window manager, and there is none:
         // the test gives it, as a click would.
@@ -66,6 +147,28 @@ private:
             !pollUntil([&] { return session->grey(m_origin + comparisonSquareCentre) == 50; }))
             return nullptr;
         return session;
+    }
+    // An X server of these screens, where startProgram() starts this build's program.
+    [[nodiscard]] static std::unique_ptr<XSession> onScreen(Build build,
+                                                            const XSession::Screen &screens)
+    {
+        if (build == Build::Windows)
+            qputenv("LIGHTNESS_PROGRAM", wrapper.toLocal8Bit());
+        else
+            qunsetenv("LIGHTNESS_PROGRAM");
+        return std::make_unique<XSession>(screens, false);
+    }
+    // Gives the keyboard to the window with this title, unless it has it: no window manager
+    // does it for Wine.
+    static bool keyboardTo(XSession &session, const QString &title)
+    {
+        return pollUntil(
+            [&] {
+                if (!session.hasKeyboard(title))
+                    session.giveKeyboard(title);
+                return session.hasKeyboard(title);
+            },
+            60000);
     }
     [[nodiscard]] bool comparisonShows(XSession &session, int grey)
     {
@@ -140,22 +243,27 @@ void TestUnderWine::saveWritesTheLinuxBuildsFile()
 
 void TestUnderWine::recordingWritesTheLinuxBuildsRows()
 {
-    QByteArray rows[2];
+    QByteArray rows[2], summaries[2];
+    QTemporaryDir folders[2];
     for (const Build build : {Build::Linux, Build::Windows}) {
-        QTemporaryDir folder;
+        const QTemporaryDir &folder = folders[int(build)];
         QVERIFY(folder.isValid());
-        const std::unique_ptr<XSession> session = start(
-            build, {QStringLiteral("--record"), folder.path(), QStringLiteral("--observer"),
-                    QStringLiteral("P01"), QStringLiteral("--session"), QStringLiteral("S1")});
+        const std::unique_ptr<XSession> session = start(build, recording(folder.path()));
         QVERIFY(session);
         playTheSameTrials(*session);
         session->pressKey("c", "Alt_L");
         QCOMPARE(session->waitForExit(30000), 0);
         rows[int(build)] = withoutTimes(readFile(
             folder.filePath(QStringLiteral("sub-P01_ses-S1_task-lightness_run-1_beh.tsv"))));
+        summaries[int(build)] = readFile(
+            folder.filePath(QStringLiteral("sub-P01_ses-S1_task-lightness_run-1_summary.tsv")));
     }
     QCOMPARE(rows[0].count('\n'), 4); // the header and three trials
     QCOMPARE(rows[1], rows[0]);
+    QVERIFY(summaries[0].count('\n') >= 2);
+    QCOMPARE(summaries[1], summaries[0]);
+    const QString picture = QStringLiteral("sub-P01_ses-S1_task-lightness_run-1_summary.svg");
+    samePictures(folders[0].filePath(picture), folders[1].filePath(picture));
 }
 
 void TestUnderWine::endOfSessionWritesTheRunningTrial()
@@ -180,6 +288,148 @@ void TestUnderWine::endOfSessionWritesTheRunningTrial()
     QCOMPARE(lines.size(), 3); // the header, one trial, and the end of the last line
     QVERIFY2(lines[1].endsWith("\tsignal"), lines[1].constData());
     QVERIFY2(lines[1].contains("\t51\t"), lines[1].constData());
+}
+
+void TestUnderWine::groupReportIsTheLinuxBuilds()
+{
+    // The recorded sessions the Linux build's tests report on (tests/report_fixtures), without a
+    // display: the Windows build draws its pictures on Qt's offscreen platform, as Linux's does.
+    const QString fixtures = QStringLiteral(LIGHTNESS_SOURCE_DIR "/tests/report_fixtures");
+    QTemporaryDir out[2];
+    for (const Build build : {Build::Linux, Build::Windows}) {
+        QVERIFY(out[int(build)].isValid());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        program.start(build == Build::Linux ? QStringLiteral(LIGHTNESS_EXECUTABLE) : wrapper,
+                      {QStringLiteral("--report"), fixtures, QStringLiteral("--out"),
+                       out[int(build)].path()});
+        QVERIFY(program.waitForFinished(120000));
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    }
+    for (const QString &name :
+         {QStringLiteral("group_summary.tsv"), QStringLiteral("group_summary.json")}) {
+        const QByteArray onLinux = readFile(out[0].filePath(name));
+        QVERIFY2(!onLinux.isEmpty(), qPrintable(name));
+        QVERIFY2(readFile(out[1].filePath(name)) == onLinux, qPrintable(name));
+    }
+    samePictures(out[0].filePath(QStringLiteral("group_summary.svg")),
+                 out[1].filePath(QStringLiteral("group_summary.svg")));
+}
+
+void TestUnderWine::observerPacesOnASecondMonitor()
+{
+    // Wine shows no second X screen, only a second monitor of one: the observer's, right of the
+    // experimenter's.
+    const std::unique_ptr<XSession> session = onScreen(Build::Windows, twoMonitors());
+    QVERIFY2(session->ok(), qPrintable(session->error()));
+    const QString design = session->homeFolder() + QStringLiteral("/design.tsv");
+    {
+        QFile file(design);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("condition\tcomparison_position\na\tright\nb\tleft\n");
+    }
+    const QString data = session->homeFolder() + QStringLiteral("/data");
+    session->startProgram(QStringList{QStringLiteral("--observer-screen"), QStringLiteral("1"),
+                                      QStringLiteral("--observer-paced"),
+                                      QStringLiteral("--inter-trial"), QStringLiteral("500"),
+                                      QStringLiteral("--design"), design} +
+                          recording(data));
+    // The observer's view fills the second monitor.
+    QVERIFY(pollUntil([&] { return session->findWindow(viewTitle) == secondMonitor; }, 120000));
+    const auto colours = [&] {
+        QHash<QRgb, int> count;
+        const QImage shown = session->grab(secondMonitor);
+        for (int y = 0; y < shown.height(); y += 2)
+            for (int x = 0; x < shown.width(); x += 2)
+                ++count[shown.pixel(x, y) & 0xffffff];
+        return count;
+    };
+    // The instruction: dark letters on the grey-128 background, nothing of the stimuli.
+    const auto showsText = [&] {
+        const QHash<QRgb, int> count = colours();
+        return count.size() > 2 && count.value(0x000000) > 100 && !count.contains(0x8c8c8c) &&
+               !count.contains(0xffffff);
+    };
+    // The two stimuli centred on the monitor, 24 pixels apart, the comparison on the right.
+    const QPoint test = secondMonitor.topLeft() + QPoint((1600 - 824) / 2, (1200 - 400) / 2);
+    const auto stimuliShow = [&](int comparison) {
+        const QImage shown = session->grab(secondMonitor);
+        const QPoint at = test - secondMonitor.topLeft();
+        return shown.copy(QRect(at, QSize(400, 400))) == defaultSquare(50, 140) &&
+               shown.copy(QRect(at + QPoint(424, 0), QSize(400, 400))) ==
+                   defaultSquare(255, comparison);
+    };
+    QVERIFY(pollUntil(showsText, 60000));
+    QVERIFY(keyboardTo(*session, viewTitle));
+    session->pressKey("Return");
+    QVERIFY(pollUntil([&] { return stimuliShow(50); }));
+    QVERIFY(keyboardTo(*session, viewTitle));
+    session->pressKey("Up");
+    QVERIFY(pollUntil([&] { return stimuliShow(51); }));
+    session->pressKey("Prior");
+    QVERIFY(pollUntil([&] { return stimuliShow(61); }));
+    session->pressKey("Return");
+    const QString results = data + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
+    QVERIFY(pollUntil([&] { return readFile(results).count('\n') == 2; }));
+    const QList<QByteArray> lines = readFile(results).split('\n');
+    const QList<QByteArray> header = lines[0].split('\t'), row = lines[1].split('\t');
+    const auto column = [&](const char *name) { return row.value(header.indexOf(name)); };
+    QCOMPARE(column("condition"), QByteArray("a"));
+    QCOMPARE(column("final_value"), QByteArray("61"));
+    QCOMPARE(column("n_changes"), QByteArray("2"));
+    QCOMPARE(column("comparison_position"), QByteArray("right"));
+    QCOMPARE(column("ended_by"), QByteArray("confirmed"));
+    // The interval's bare background, then the next trial with the comparison on the left.
+    QVERIFY(pollUntil([&] {
+        const QImage shown = session->grab(secondMonitor);
+        const QPoint at = test - secondMonitor.topLeft();
+        return shown.copy(QRect(at, QSize(400, 400))) == defaultSquare(255, 50) &&
+               shown.copy(QRect(at + QPoint(424, 0), QSize(400, 400))) == defaultSquare(50, 140);
+    }));
+}
+
+void TestUnderWine::measuresTheLuminanceOfTheScreen()
+{
+    const std::unique_ptr<XSession> session = onScreen(Build::Windows, twoMonitors());
+    QVERIFY2(session->ok(), qPrintable(session->error()));
+    const QString table = session->homeFolder() + QStringLiteral("/screen.tsv");
+    session->startProgram({QStringLiteral("--measure-luminance"), table,
+                           QStringLiteral("--observer-screen"), QStringLiteral("1"),
+                           QStringLiteral("--levels"), QStringLiteral("3")});
+    QVERIFY(pollUntil([&] { return !session->findWindow(measurementTitle).isNull(); }, 120000));
+    // Every pixel of the observer's monitor in the level's grey.
+    const auto monitorShows = [&](int grey) {
+        return pollUntil([&] {
+            const QImage shown = session->grab(secondMonitor);
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != qRgb(grey, grey, grey))
+                        return false;
+            return !shown.isNull();
+        });
+    };
+    QByteArray written = "grey_level\tluminance\n";
+    for (const auto &[level, reading] :
+         {qMakePair(0, QByteArray("0.5")), qMakePair(128, QByteArray("40")),
+          qMakePair(255, QByteArray("120.75"))}) {
+        QVERIFY2(monitorShows(level), qPrintable(QString::number(level)));
+        QVERIFY(keyboardTo(*session, measurementTitle));
+        session->typeText(QString::fromLatin1(reading));
+        session->pressKey("Return");
+        written += QByteArray::number(level) + '\t' + reading + '\n';
+        QVERIFY(pollUntil([&] { return readFile(table) == written; }));
+    }
+    QVERIFY(pollUntil([&] { return session->windowCount(greyTitle) == 0; }));
+    const QJsonObject sidecar =
+        QJsonDocument::fromJson(readFile(session->homeFolder() + QStringLiteral("/screen.json")))
+            .object();
+    QCOMPARE(sidecar.value(QStringLiteral("Levels")).toInt(), 3);
+    const QJsonObject screen = sidecar.value(QStringLiteral("Screen")).toObject();
+    QCOMPARE(screen.value(QStringLiteral("Width")).toInt(), secondMonitor.width());
+    QCOMPARE(screen.value(QStringLiteral("Height")).toInt(), secondMonitor.height());
 }
 
 void TestUnderWine::helpIsPrinted()

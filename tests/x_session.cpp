@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -80,32 +81,66 @@ XSession::XSession(const Screen &screen, bool startProgramNow)
         m_error = QStringLiteral("no temporary home folder");
         return;
     }
-    // Xvfb picks a free display itself and writes its number to the descriptor given.
-    m_server.setChildProcessModifier(dieWithParent);
-    QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1")};
-    const QList<QSize> sizes = screen.secondScreen.isEmpty()
-                                   ? QList<QSize>{screen.size}
-                                   : QList<QSize>{screen.size, screen.secondScreen};
-    for (qsizetype i = 0; i < sizes.size(); ++i)
-        arguments << QStringLiteral("-screen") << QString::number(i)
-                  << QStringLiteral("%1x%2x%3")
-                         .arg(sizes[i].width())
-                         .arg(sizes[i].height())
-                         .arg(i == 1 && screen.secondDepth ? screen.secondDepth : screen.depth);
-    arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
-    m_server.start(QStringLiteral("Xvfb"), arguments);
+    // Xvfb (and Xephyr) pick a free display themselves and write its number to the descriptor
+    // given.
+    const auto startServer = [this](QProcess &server, const QString &program,
+                                    const QStringList &arguments) -> QByteArray {
+        server.setChildProcessModifier(dieWithParent);
+        server.start(program, QStringList{QStringLiteral("-displayfd"), QStringLiteral("1")} +
+                                  arguments +
+                                  QStringList{QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        if (!pollUntil(
+                [&] {
+                    server.waitForReadyRead(50);
+                    number += server.readAllStandardOutput();
+                    return number.contains('\n') || server.state() == QProcess::NotRunning;
+                },
+                20000) ||
+            !number.contains('\n')) {
+            m_error = program + QStringLiteral(" did not start: ") + server.readAllStandardError();
+            return {};
+        }
+        return number.trimmed();
+    };
+    const auto screenArgument = [](QSize size, int depth) {
+        return QStringLiteral("%1x%2x%3").arg(size.width()).arg(size.height()).arg(depth);
+    };
     QByteArray number;
-    if (!pollUntil(
-            [&] {
-                m_server.waitForReadyRead(50);
-                number += m_server.readAllStandardOutput();
-                return number.contains('\n') || m_server.state() == QProcess::NotRunning;
-            },
-            20000) ||
-        !number.contains('\n')) {
-        m_error = QStringLiteral("Xvfb did not start: ") + m_server.readAllStandardError();
-        return;
+    if (screen.secondMonitor) {
+        const QSize both(screen.size.width() + screen.secondScreen.width(),
+                         std::max(screen.size.height(), screen.secondScreen.height()));
+        const QByteArray host = startServer(
+            m_host, QStringLiteral("Xvfb"),
+            {QStringLiteral("-screen"), QStringLiteral("0"), screenArgument(both, screen.depth)});
+        if (host.isEmpty())
+            return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(host));
+        m_server.setProcessEnvironment(environment);
+        // Without RandR, Wine takes the monitors from Xinerama.
+        number = startServer(
+            m_server, QStringLiteral("Xephyr"),
+            {QStringLiteral("-screen"),
+             QStringLiteral("%1x%2").arg(screen.size.width()).arg(screen.size.height()),
+             QStringLiteral("-screen"),
+             QStringLiteral("%1x%2")
+                 .arg(screen.secondScreen.width())
+                 .arg(screen.secondScreen.height()),
+             QStringLiteral("+xinerama"), QStringLiteral("-extension"), QStringLiteral("RANDR")});
+    } else {
+        QStringList arguments;
+        const QList<QSize> sizes = screen.secondScreen.isEmpty()
+                                       ? QList<QSize>{screen.size}
+                                       : QList<QSize>{screen.size, screen.secondScreen};
+        for (qsizetype i = 0; i < sizes.size(); ++i)
+            arguments << QStringLiteral("-screen") << QString::number(i)
+                      << screenArgument(sizes[i], i == 1 && screen.secondDepth ? screen.secondDepth
+                                                                               : screen.depth);
+        number = startServer(m_server, QStringLiteral("Xvfb"), arguments);
     }
+    if (number.isEmpty())
+        return;
     m_displayName = u':' + QString::fromLatin1(number.trimmed());
     XSetErrorHandler(ignoreXErrors);
     m_display = XOpenDisplay(m_displayName.toLatin1().constData());
@@ -162,10 +197,14 @@ XSession::~XSession()
         std::fprintf(stderr, "lightness printed:\n%s\n", output.constData());
     if (m_display)
         XCloseDisplay(m_display);
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000))
-        m_server.kill();
-    m_server.waitForFinished(5000);
+    for (QProcess *server : {&m_server, &m_host}) {
+        if (server->state() == QProcess::NotRunning)
+            continue;
+        server->terminate();
+        if (!server->waitForFinished(5000))
+            server->kill();
+        server->waitForFinished(5000);
+    }
 }
 
 bool XSession::hasKeyboard(const QString &title)

@@ -29,6 +29,10 @@ public:
         QString scaleFactor; // QT_SCALE_FACTOR for the program; empty: none
         QSize secondScreen;  // a second X screen (:N.1) of this size; empty: none
         int secondDepth = 0; // its depth; 0: the first screen's
+        // The second screen as a second monitor of one X screen instead, right of the first
+        // (Xinerama, as Wine sees monitors; Xvfb's own heads all stand at 0,0): Xephyr, inside an
+        // Xvfb. Grab it from screen 0 at x = size.width().
+        bool secondMonitor = false;
     };
 
     // Starts Xvfb with such a screen and, unless told not to, the program with a fresh home
@@ -104,6 +108,7 @@ private:
     QProcessEnvironment m_extraEnvironment;
     QByteArray m_output;
     QTemporaryDir m_home;
+    QProcess m_host; // the Xvfb that holds Xephyr, for a second monitor
     QProcess m_server;
     QProcess m_program;
     Display *m_display = nullptr;

@@ -1,8 +1,13 @@
 # What a Windows user unpacks (`cpack -G ZIP`) or installs (`cpack -G NSIS`): lightness.exe in one
-# folder with every DLL it loads, and the plugins Qt looks for beside the program: the platform
-# (the Windows window system) and the styles.
+# folder with every DLL it loads (Qt6Svg.dll among them: the pictures are written as SVG), and the
+# plugins Qt looks for beside the program: the platforms (the Windows window system, and the
+# minimal one on which --report draws its pictures, with the system's fonts, without a window) and
+# the styles. Writing SVG
+# and PNG needs no plugin: QSvgGenerator is in Qt6Svg.dll and PNG in Qt6Gui.dll; Qt's SVG
+# image-format and icon plugins only read SVG, which the program never does.
 install(TARGETS lightness RUNTIME DESTINATION .)
-install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+              $<TARGET_FILE:Qt6::QMinimalIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 
 # The DLLs are found by reading which ones the program and the plugins import, so that a Qt module
@@ -17,6 +22,7 @@ install(CODE "
     set(LIGHTNESS_OBJDUMP \"${CMAKE_OBJDUMP}\")
     set(LIGHTNESS_BINARIES \"$<TARGET_FILE:lightness>\"
         \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>\"
+        \"$<TARGET_FILE:Qt6::QMinimalIntegrationPlugin>\"
         \"$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\")
     set(LIGHTNESS_DLL_FOLDERS \"$<TARGET_FILE_DIR:Qt6::Core>\" \"${LIGHTNESS_GCC_DLLS}\"
         \"${LIGHTNESS_PTHREAD_DLLS}\")
