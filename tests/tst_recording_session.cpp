@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <array>
 #include <csignal>
 #include <memory>
 
@@ -63,6 +64,8 @@ private slots:
     void aStormOfSignalsEndsWell_data();
     void aStormOfSignalsEndsWell();
     void aSignalWhileStartingEndsWell();
+    void aBrokenPipeDoesNotEndIt();
+    void losingTheDisplayWritesTheRunningTrial();
     void killedAtAnyMomentItLeavesWholeLines();
     void screenCheckIsOnTheDiskOnceKnown();
     void folderThatCannotBeMadeStopsTheProgram_data();
@@ -101,6 +104,8 @@ void TestRecordingSession::askedToEndItWritesTheRunningTrial_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP);
+    QTest::newRow("SIGQUIT") << int(SIGQUIT);
 }
 
 void TestRecordingSession::askedToEndItWritesTheRunningTrial()
@@ -174,7 +179,7 @@ void TestRecordingSession::aSignalWhileStartingEndsWell()
         // It answers from before it makes anything on the disk.
         QCOMPARE(runsMade(), runsBefore);
         QThread::msleep(ulong(start * 8));
-        m_x->sendSignal(start % 2 ? SIGINT : SIGTERM);
+        m_x->sendSignal(std::array{SIGTERM, SIGINT, SIGHUP, SIGQUIT}[start % 4]);
         QCOMPARE(m_x->waitForExit(), 0);
     }
     // Each run that was made is whole: its sidecar complete, its rows whole.
@@ -189,6 +194,50 @@ void TestRecordingSession::aSignalWhileStartingEndsWell()
         for (qsizetype i = 0; i + 1 < lines.size(); ++i)
             QCOMPARE(lines[i].size(), columns);
     }
+}
+
+void TestRecordingSession::aBrokenPipeDoesNotEndIt()
+{
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    startRecording(folder);
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    m_x->sendSignal(SIGPIPE);
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(52));
+    m_x->sendSignal(SIGTERM);
+    QCOMPARE(m_x->waitForExit(), 0);
+    const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1].value(9), QByteArray("52"));
+}
+
+void TestRecordingSession::losingTheDisplayWritesTheRunningTrial()
+{
+    // The X server gone under the program (ended, or a remote session cut off): Qt ends the
+    // process with status 1 from inside its event loop.
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    startRecording(folder);
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    m_x->click(m_origin + nextTrialButton);
+    QVERIFY(comparisonShows(50));
+    m_x->pressKey("Down");
+    QVERIFY(comparisonShows(49));
+
+    m_x->endServer();
+    QCOMPARE(m_x->waitForExit(), 1);
+
+    const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[1].value(9), QByteArray("51"));
+    QCOMPARE(lines[1].value(14), QByteArray("next_trial"));
+    QCOMPARE(lines[2].value(9), QByteArray("49"));
+    QCOMPARE(lines[2].value(14), QByteArray("signal"));
+    QVERIFY(readFile(folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.json"))
+                .contains("\"EndTime\""));
 }
 
 void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()
