@@ -22,8 +22,8 @@ void finishRecording()
 RecordingAtExit::RecordingAtExit(Recorder *recorder)
 {
     recording = recorder;
-    static const bool registered = std::atexit(finishRecording) == 0;
-    (void)registered;
+    // Should it fail (no room for one more), the process ends as it did before.
+    (void)std::atexit(finishRecording);
 }
 
 RecordingAtExit::~RecordingAtExit()
