@@ -1,6 +1,6 @@
-// Recording with the built program on a real X screen: a session asked to end writes its running
-// trial and ends well; one killed at any moment leaves only whole lines; a folder that cannot be
-// made stops the program before its window opens, and says why.
+// Recording with the built program on a real X screen: a session asked to end, or losing its X
+// server, writes its running trial and ends well; one killed at any moment leaves only whole lines;
+// a folder that cannot be made stops the program before its window opens, and says why.
 
 #include "tests/file_contents.h"
 #include "tests/window_places.h"
@@ -65,7 +65,6 @@ private slots:
     void aStormOfSignalsEndsWell();
     void aSignalWhileStartingEndsWell();
     void aBrokenPipeDoesNotEndIt();
-    void losingTheDisplayWritesTheRunningTrial();
     void killedAtAnyMomentItLeavesWholeLines();
     void screenCheckIsOnTheDiskOnceKnown();
     void folderThatCannotBeMadeStopsTheProgram_data();
@@ -101,16 +100,21 @@ void TestRecordingSession::cleanup()
 
 void TestRecordingSession::askedToEndItWritesTheRunningTrial_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP);
-    QTest::newRow("SIGQUIT") << int(SIGQUIT);
+    QTest::addColumn<int>("signal"); // 0: the X server gone instead
+    QTest::addColumn<int>("status");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << 0;
+    QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP) << 0;
+    QTest::newRow("SIGQUIT") << int(SIGQUIT) << 0;
+    // Ended, or a remote session cut off: Qt ends the process with status 1 from inside its event
+    // loop.
+    QTest::newRow("the X server gone") << 0 << 1;
 }
 
 void TestRecordingSession::askedToEndItWritesTheRunningTrial()
 {
     QFETCH(int, signal);
+    QFETCH(int, status);
     const QString folder = m_x->homeFolder() + QStringLiteral("/data");
     startRecording(folder);
     QVERIFY(m_x->waitForMainWindow(&m_origin));
@@ -122,8 +126,11 @@ void TestRecordingSession::askedToEndItWritesTheRunningTrial()
     m_x->pressKey("Down");
     QVERIFY(comparisonShows(49));
 
-    m_x->sendSignal(signal);
-    QCOMPARE(m_x->waitForExit(), 0);
+    if (signal)
+        m_x->sendSignal(signal);
+    else
+        m_x->endServer();
+    QCOMPARE(m_x->waitForExit(), status);
 
     const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
     QCOMPARE(lines.size(), 4); // the header, two rows, and the end of the last line
@@ -138,7 +145,11 @@ void TestRecordingSession::askedToEndItWritesTheRunningTrial()
 
 void TestRecordingSession::aStormOfSignalsEndsWell_data()
 {
-    askedToEndItWritesTheRunningTrial_data();
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGQUIT") << int(SIGQUIT);
 }
 
 void TestRecordingSession::aStormOfSignalsEndsWell()
@@ -211,33 +222,6 @@ void TestRecordingSession::aBrokenPipeDoesNotEndIt()
     const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1].value(9), QByteArray("52"));
-}
-
-void TestRecordingSession::losingTheDisplayWritesTheRunningTrial()
-{
-    // The X server gone under the program (ended, or a remote session cut off): Qt ends the
-    // process with status 1 from inside its event loop.
-    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
-    startRecording(folder);
-    QVERIFY(m_x->waitForMainWindow(&m_origin));
-    m_x->pressKey("Up");
-    QVERIFY(comparisonShows(51));
-    m_x->click(m_origin + nextTrialButton);
-    QVERIFY(comparisonShows(50));
-    m_x->pressKey("Down");
-    QVERIFY(comparisonShows(49));
-
-    m_x->endServer();
-    QCOMPARE(m_x->waitForExit(), 1);
-
-    const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
-    QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[1].value(9), QByteArray("51"));
-    QCOMPARE(lines[1].value(14), QByteArray("next_trial"));
-    QCOMPARE(lines[2].value(9), QByteArray("49"));
-    QCOMPARE(lines[2].value(14), QByteArray("signal"));
-    QVERIFY(readFile(folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.json"))
-                .contains("\"EndTime\""));
 }
 
 void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()
