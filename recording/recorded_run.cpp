@@ -114,10 +114,11 @@ std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar,
         throw wrong(
             QStringLiteral("order"),
             QCoreApplication::translate("RecordedRun", " ascending、descending、n/a のどれか"));
-    const QString position = kept.value(QStringLiteral("comparison_position")).toString();
+    // Kept since the observer's screen came; a sidecar from before has none, and its right.
+    const QJsonValue position = kept.value(QStringLiteral("comparison_position"));
     if (position == positionName(ComparisonPosition::Left))
         fields.comparisonPosition = ComparisonPosition::Left;
-    else if (position != positionName(ComparisonPosition::Right))
+    else if (!position.isUndefined() && position != positionName(ComparisonPosition::Right))
         throw wrong(QStringLiteral("comparison_position"),
                     QCoreApplication::translate("RecordedRun", " left か right のどちらか"));
     if (after > trial)

@@ -484,7 +484,7 @@ void TestDesignWindow::labelsReadBackExactly()
 void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why"); // empty: taken
     QTest::newRow("a trial number edited")
         << "trial 50"
         << "_beh.tsv を読めません: 3 行目の試行番号は 2 のはずですが、50 です";
@@ -523,6 +523,8 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
     QTest::newRow("Fields: a side of the screen that is none")
         << "Fields.comparison_position=\"up\""
         << fieldsWrong + "comparison_position が left か right のどちらかではありません: \"up\"";
+    QTest::newRow("Fields from before the observer's screen, without a side")
+        << "Fields.comparison_position=" << QString();
     QTest::newRow("Fields: a list")
         << "Fields=[]"
         << "_beh.json を読めません: Fields が JSON のオブジェクトではありません";
@@ -613,11 +615,13 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten()
     const QMap<QString, QByteArray> before = filesIn(folder);
 
     try {
-        (void)findInterruptedSession(recording(folder), design, SeriesOptions{2, true, 5, 0},
-                                     std::nullopt);
-        QFAIL("resumed");
+        const Resumption resumption = findInterruptedSession(
+            recording(folder), design, SeriesOptions{2, true, 5, 0}, std::nullopt);
+        QVERIFY2(why.isEmpty(), "resumed");
+        QCOMPARE(resumption.run.fieldsAfterLastTrial->comparisonPosition,
+                 ComparisonPosition::Right);
     } catch (const Failure &failure) {
-        QVERIFY2(failure.message().contains(why), qPrintable(failure.message()));
+        QVERIFY2(!why.isEmpty() && failure.message().contains(why), qPrintable(failure.message()));
     }
     QCOMPARE(filesIn(folder), before);
 }
