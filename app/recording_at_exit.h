@@ -5,8 +5,9 @@ class Recorder;
 // Qt's X11 platform ends the process with exit(1) when its connection to the X server breaks (the
 // server ended, a remote session cut off): the event loop never returns, and nothing in main()
 // is destroyed. What is registered with atexit() still runs, on the thread that called exit(),
-// before the libraries' own statics it outlives are destroyed. While this object lives, it ends
-// the recording there: the running trial's row and the sidecar's EndTime reach the disk.
+// before the statics made ahead of it are destroyed. While this object lives, it ends the
+// recording there: the running trial's row, the sidecar with its EndTime and the summary reach the
+// disk (not the summary's picture: Qt's image writers, made later, are gone by then).
 class RecordingAtExit
 {
 public:
