@@ -1,6 +1,10 @@
 #include "app/command_line.h"
 
+#include "platform/quoted_value.h"
+#include "platform/utf8.h"
+
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDate>
 #include <QRegularExpression>
 
@@ -142,8 +146,8 @@ QString labelProblem(const QString &what, const QString &text)
             .arg(longest)
             .arg(text.size());
     if (!label.match(text).hasMatch())
-        return QStringLiteral("%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: '%2'")
-            .arg(what, text);
+        return QStringLiteral("%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: %2")
+            .arg(what, quotedValue(text));
     return {};
 }
 
@@ -184,12 +188,13 @@ QString readLuminanceOptions(const QCommandLineParser &parser, CommandLine &run)
         return QStringLiteral("--measure-luminance には輝度表を書くファイルを指定します");
     if (sidecarPath(measurement.file).compare(measurement.file, Qt::CaseInsensitive) == 0)
         return QStringLiteral("--measure-luminance の表の名前は .json で終われません（その名前に"
-                              "は説明のファイルを書きます）: '%1'")
-            .arg(measurement.file);
+                              "は説明のファイルを書きます）: %1")
+            .arg(quotedValue(measurement.file));
     if (parser.isSet(levels)) {
         const auto count = wholeNumber(parser.value(levels), 2, 256);
         if (!count)
-            return QStringLiteral("--levels は 2～256 の整数です: '%1'").arg(parser.value(levels));
+            return QStringLiteral("--levels は 2～256 の整数です: %1")
+                .arg(quotedValue(parser.value(levels)));
         measurement.levels = int(*count);
     }
     run.measurement = measurement;
@@ -214,6 +219,46 @@ CommandLine reportCommand(const QCommandLineParser &parser)
     command.action = CommandLine::Action::Report;
     command.report = settings;
     return command;
+}
+
+// The argument's bytes for a message: its UTF-8 as text, every other byte as \xHH, as a shell's
+// printf would take it back.
+QString bytesAsWritten(const QByteArray &argument)
+{
+    QString shown;
+    QByteArrayView rest = argument;
+    while (!rest.isEmpty()) {
+        const qsizetype bad = firstByteNotUtf8(rest);
+        shown += QString::fromUtf8(rest.first(bad < 0 ? rest.size() : bad));
+        if (bad < 0)
+            break;
+        shown += QStringLiteral("\\x") +
+                 QStringLiteral("%1").arg(uint(uchar(rest[bad])), 2, 16, QChar(u'0')).toUpper();
+        rest = rest.sliced(bad + 1);
+    }
+    return shown;
+}
+
+// An argument that Qt cannot hold as given, because it is not in the system's encoding (UTF-8 on
+// Linux; a folder named in Latin-1 by an older system, say): Qt would put U+FFFD for its bytes, and
+// the program would record into, or read, another file or folder than the one named.
+QString unrepresentable(const QList<QByteArray> &arguments, qsizetype index)
+{
+    const QString shown = quotedValue(bytesAsWritten(arguments[index]));
+    // Named by its option when it is one's value: "--record caf\xE9".
+    const QString previous = index > 1 ? QString::fromLocal8Bit(arguments[index - 1]) : QString();
+    for (const ProgramOption &each : programOptions()) {
+        if (!each.option.valueName().isEmpty() &&
+            previous == QStringLiteral("--") + nameOf(each.option))
+            return QCoreApplication::translate(
+                       "CommandLine", "%1 の %2 は UTF-8 ではない名前です。その名前のままでは扱え"
+                                      "ません。UTF-8 の名前に変えてください")
+                .arg(previous, shown);
+    }
+    return QCoreApplication::translate("CommandLine",
+                                       "引数 %1 は UTF-8 ではない名前です。その名前のままでは扱え"
+                                       "ません。UTF-8 の名前に変えてください")
+        .arg(shown);
 }
 
 } // namespace
@@ -309,16 +354,15 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
     if (isSet("observer-screen")) {
         const auto screen = wholeNumber(value("observer-screen"), 0, 999);
         if (!screen)
-            return refuse(
-                QStringLiteral("--observer-screen は画面の番号です（--list-screens）: '%1'")
-                    .arg(value("observer-screen")));
+            return refuse(QStringLiteral("--observer-screen は画面の番号です（--list-screens）: %1")
+                              .arg(quotedValue(value("observer-screen"))));
         ObserverScreenSettings observerScreen;
         observerScreen.screen = int(*screen);
         if (isSet("observer-background")) {
             const auto grey = wholeNumber(value("observer-background"), 0, 255);
             if (!grey)
-                return refuse(QStringLiteral("--observer-background は 0～255 の整数です: '%1'")
-                                  .arg(value("observer-background")));
+                return refuse(QStringLiteral("--observer-background は 0～255 の整数です: %1")
+                                  .arg(quotedValue(value("observer-background"))));
             observerScreen.backgroundGrey = int(*grey);
         }
         if (isSet("observer-paced")) {
@@ -326,9 +370,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
             if (isSet("inter-trial")) {
                 const auto interval = wholeNumber(value("inter-trial"), 0, 60000);
                 if (!interval)
-                    return refuse(QStringLiteral("--inter-trial は 0～60000 の整数（ミリ秒）です: "
-                                                 "'%1'")
-                                      .arg(value("inter-trial")));
+                    return refuse(
+                        QStringLiteral("--inter-trial は 0～60000 の整数（ミリ秒）です: %1")
+                            .arg(quotedValue(value("inter-trial"))));
                 observerScreen.pacedInterval = int(*interval);
             }
         }
@@ -346,23 +390,23 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (isSet("repeat")) {
             const auto repeat = wholeNumber(value("repeat"), 1, 10000);
             if (!repeat)
-                return refuse(
-                    QStringLiteral("--repeat は 1～10000 の整数です: '%1'").arg(value("repeat")));
+                return refuse(QStringLiteral("--repeat は 1～10000 の整数です: %1")
+                                  .arg(quotedValue(value("repeat"))));
             design.options.repeat = int(*repeat);
         }
         design.options.shuffle = isSet("shuffle");
         if (isSet("seed")) {
             design.seed = wholeNumber(value("seed"), 0, largestSeed);
             if (!design.seed)
-                return refuse(QStringLiteral("--seed は 0～%1 の整数です: '%2'")
+                return refuse(QStringLiteral("--seed は 0～%1 の整数です: %2")
                                   .arg(largestSeed)
-                                  .arg(value("seed")));
+                                  .arg(quotedValue(value("seed"))));
         }
         if (isSet("start-jitter")) {
             const auto jitter = wholeNumber(value("start-jitter"), 0, 255);
             if (!jitter)
-                return refuse(QStringLiteral("--start-jitter は 0～255 の整数です: '%1'")
-                                  .arg(value("start-jitter")));
+                return refuse(QStringLiteral("--start-jitter は 0～255 の整数です: %1")
+                                  .arg(quotedValue(value("start-jitter"))));
             design.options.startJitter = int(*jitter);
         }
         run.design = design;
@@ -389,4 +433,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
     recording.resume = isSet("resume");
     run.recording = recording;
     return run;
+}
+
+CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QDate &today)
+{
+    QStringList texts;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString text = QString::fromLocal8Bit(arguments[i]);
+        // The program's own path is only shown, never opened.
+        if (i > 0 && text.toLocal8Bit() != arguments[i])
+            return refuse(unrepresentable(arguments, i));
+        texts << text;
+    }
+    return parseCommandLine(texts, today);
 }

@@ -63,6 +63,10 @@ struct CommandLine
 // Reads the program's arguments (the program's name first). `today` names a session that is not
 // given one.
 [[nodiscard]] CommandLine parseCommandLine(const QStringList &arguments, const QDate &today);
+// The same from the arguments as the system gives them (argv). One that Qt cannot hold as given
+// (a folder's name that is not UTF-8) is refused, naming its bytes: read with U+FFFD in their
+// place, it would name another folder or file.
+[[nodiscard]] CommandLine parseCommandLine(const QList<QByteArray> &arguments, const QDate &today);
 
 // The help text: how to start the program (named `program`) and every option.
 [[nodiscard]] QString helpText(const QString &program);

@@ -4,6 +4,7 @@
 
 #include "app/application_start.h"
 #include "app/command_line.h"
+#include "app/recording_at_exit.h"
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
 #include "luminance/luminance_table.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -61,22 +63,15 @@ QString screenList()
     return list;
 }
 
-QStringList argumentList(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // The command line is read before anything is shown: a wrong one opens no window.
-    const QStringList arguments = argumentList(argc, argv);
+    const QList<QByteArray> arguments(argv, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments, QDate::currentDate());
-    const QString program = QFileInfo(arguments.value(0, QStringLiteral("lightness"))).fileName();
+    const QString program =
+        QFileInfo(QString::fromLocal8Bit(arguments.value(0, "lightness"))).fileName();
     // A recording program asked to end writes what it holds first, however early it is asked.
     if (commandLine.action == CommandLine::Action::Run && commandLine.recording)
         ShutdownSignals::catchFromNowOn();
@@ -228,6 +223,10 @@ int main(int argc, char *argv[])
     if (observerScreen)
         window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
                                 commandLine.observerScreen->pacedInterval);
+    // Where the X server goes away, Qt ends the process from inside the event loop.
+    std::optional<RecordingAtExit> recordingAtExit;
+    if (recorder)
+        recordingAtExit.emplace(recorder.get());
     const int status = application->exec();
     // Rows that reached no file: whoever started the program learns it from its status too.
     return recorder && recorder->rowsLost() ? 1 : status;

@@ -28,8 +28,13 @@ void ShutdownSignals::catchFromNowOn()
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // SIGHUP comes when the terminal the program was started from is closed, whether it runs in
+    // the foreground or with &; SIGQUIT from Ctrl+\. Both would end it without a word.
+    for (const int request : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaction(request, &action, nullptr);
+    // A pipe whose reader has gone (standard error into `| head`, say) makes a write fail, which
+    // the program survives; the signal would end it.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)

@@ -4,14 +4,15 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGINT, turned into a Qt signal: a signal handler may do next to nothing, so it only
-// writes a byte that the event loop then reads.
+// The requests to end the program (SIGTERM, SIGINT, SIGHUP and SIGQUIT), turned into a Qt signal:
+// a signal handler may do next to nothing, so it only writes a byte that the event loop then
+// reads. SIGPIPE is ignored.
 class ShutdownSignals : public QObject
 {
     Q_OBJECT
 
 public:
-    // From here on, for the rest of the program's life, SIGTERM and SIGINT no longer end it,
+    // From here on, for the rest of the program's life, these signals no longer end it,
     // however many come and whenever they come: each waits until a ShutdownSignals object and the
     // event loop take it. Called first thing, so that none comes while the program starts.
     static void catchFromNowOn();

@@ -2,7 +2,10 @@
 
 #include "platform/decimal_text.h"
 #include "platform/failure.h"
+#include "platform/quoted_value.h"
+#include "platform/utf8.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -83,44 +86,6 @@ bool isMissing(const QString &text)
     return text.isEmpty() || text == notAvailable;
 }
 
-// The first byte that is not part of well-formed UTF-8 (no overlong forms, no surrogates, nothing
-// past U+10FFFF); -1 when there is none.
-qsizetype firstByteNotUtf8(QByteArrayView bytes)
-{
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int length = 1;
-        unsigned char low = 0x80; // the second byte's range, narrower after some leads
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return i;
-        }
-        for (int k = 1; k < length; ++k) {
-            if (i + k >= bytes.size())
-                return i;
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return i;
-        }
-        i += length;
-    }
-    return -1;
-}
-
 // UTF-16, as some programs save "Unicode text": its byte-order mark, or a zero byte beside the
 // header's first letter.
 bool looksLikeUtf16(QByteArrayView bytes)
@@ -137,6 +102,23 @@ bool breaksTheTable(QChar c)
     const QChar::Category category = c.category();
     return category == QChar::Other_Control || category == QChar::Separator_Line ||
            category == QChar::Separator_Paragraph;
+}
+
+// Characters of Unicode's category Cf, which are not seen but change how the text around them
+// is shown or joined: a zero-width space, a right-to-left override, a byte-order mark inside the
+// text. Two labels that look identical would be two conditions.
+bool isInvisibleFormat(char32_t c)
+{
+    return QChar::category(c) == QChar::Other_Format;
+}
+
+// The whole character that starts at `index`, a surrogate pair read as one.
+char32_t codePointAt(QStringView line, qsizetype index)
+{
+    const QChar c = line[index];
+    if (c.isHighSurrogate() && index + 1 < line.size() && line[index + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, line[index + 1]);
+    return c.unicode();
 }
 
 // The character's place within its line as a person counts it: from 1, each character once.
@@ -227,6 +209,14 @@ public:
                 failAt(lineNumber, characterNumber(line, i),
                        QStringLiteral("U+%1 があります。タブ、改行、制御文字は値に使えません")
                            .arg(hexadecimal(line[i].unicode(), 4)));
+            const char32_t c = codePointAt(line, i);
+            if (isInvisibleFormat(c))
+                failAt(lineNumber, characterNumber(line, i),
+                       QCoreApplication::translate("DesignFile",
+                                                   "U+%1 があります。見えない書式文字（幅のない空"
+                                                   "白、文字の向きを変える文字など）は値に使えませ"
+                                                   "ん")
+                           .arg(hexadecimal(c, 4)));
         }
     }
 
@@ -317,6 +307,22 @@ public:
                                        "ル名を .tsv にしてください"));
         if (!commas && line.contains(u',') && !line.contains(u'\t'))
             failLine(1, QStringLiteral("カンマ区切りのようです。ファイル名を .csv にしてください"));
+        // As Excel saves "CSV" where the decimal mark is a comma (much of Europe): it separates
+        // cells by the system's list separator, which is then a semicolon.
+        if (line.contains(u';') && !line.contains(commas ? u',' : u'\t'))
+            failLine(1, commas
+                            ? QCoreApplication::translate(
+                                  "DesignFile",
+                                  "セミコロン (;) 区切りのようです。カンマ区切りで保存し直してく"
+                                  "ださい（Excel は Windows の「地域」の設定にある「リストの区切"
+                                  "り記号」で区切ります。それを , にしてから「CSV UTF-8」で保存し"
+                                  "ます）")
+                            : QCoreApplication::translate(
+                                  "DesignFile",
+                                  "セミコロン (;) 区切りのようです。カンマ区切りで保存し直し、フ"
+                                  "ァイル名を .csv にしてください（Excel は Windows の「地域」の"
+                                  "設定にある「リストの区切り記号」で区切ります。それを , にして"
+                                  "から「CSV UTF-8」で保存します）"));
         QList<const KnownColumn *> columns;
         const QStringList names = cells(line, 1, commas).values;
         for (qsizetype c = 0; c < names.size(); ++c) {
@@ -328,7 +334,7 @@ public:
                 QStringList known;
                 for (const KnownColumn &each : knownColumns())
                     known << each.name;
-                failCell(1, QStringLiteral("列 ") + names[c],
+                failCell(1, QStringLiteral("列 ") + shortenedValue(names[c]),
                          QStringLiteral("知らない列です（使える列: %1）").arg(known.join(u' ')));
             }
             if (columns.contains(column))
@@ -358,9 +364,9 @@ public:
             which =
                 QStringLiteral("列 %1 の値がありません").arg(missing.join(QStringLiteral(", ")));
         } else {
-            which = QStringLiteral("%1 列目の値 '%2' には列がありません")
+            which = QStringLiteral("%1 列目の値 %2 には列がありません")
                         .arg(columns.size() + 1)
-                        .arg(values[columns.size()]);
+                        .arg(quotedValue(values[columns.size()]));
         }
         failLine(line, QStringLiteral("値が %1 個あります。見出しの列は %2 個です: %3")
                            .arg(values.size())
@@ -383,13 +389,13 @@ private:
         const QString where = QStringLiteral("列 ") + column.name;
         if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
             value > std::numeric_limits<std::int32_t>::max())
-            failCell(line, where, QStringLiteral("整数ではありません: '%1'").arg(text));
+            failCell(line, where, QStringLiteral("整数ではありません: %1").arg(quotedValue(text)));
         if (value < column.least || value > column.most)
             failCell(line, where,
-                     QStringLiteral("%1〜%2 の整数です: '%3'")
+                     QStringLiteral("%1〜%2 の整数です: %3")
                          .arg(column.least)
                          .arg(column.most)
-                         .arg(text));
+                         .arg(quotedValue(text)));
         return std::int32_t(value);
     }
 
@@ -400,13 +406,14 @@ private:
         const std::optional<double> luminance = parseDecimal(text);
         if (!luminance)
             failCell(line, where,
-                     QStringLiteral("0 以上の数（小数点は .）ではありません: '%1'").arg(text));
+                     QStringLiteral("0 以上の数（小数点は .）ではありません: %1")
+                         .arg(quotedValue(text)));
         const std::optional<int> grey = nearestGreyLevel(*m_table, *luminance);
         if (!grey)
             failCell(line, where,
-                     QStringLiteral("輝度表の範囲（%1〜%2 cd/m²）の外です: '%3'")
+                     QStringLiteral("輝度表の範囲（%1〜%2 cd/m²）の外です: %3")
                          .arg(decimalText(m_table->points.first().luminance),
-                              decimalText(m_table->points.last().luminance), text));
+                              decimalText(m_table->points.last().luminance), quotedValue(text)));
         return *grey;
     }
 
@@ -417,7 +424,7 @@ private:
         if (text == QStringLiteral("right"))
             return ComparisonPosition::Right;
         failCell(line, QStringLiteral("列 comparison_position"),
-                 QStringLiteral("left か right のどちらかです: '%1'").arg(text));
+                 QStringLiteral("left か right のどちらかです: %1").arg(quotedValue(text)));
     }
 
     [[nodiscard]] PresentationOrder order(const QString &text, int line) const
@@ -426,8 +433,9 @@ private:
             return PresentationOrder::Ascending;
         if (text == QStringLiteral("descending"))
             return PresentationOrder::Descending;
-        failCell(line, QStringLiteral("列 order"),
-                 QStringLiteral("ascending か descending のどちらかです: '%1'").arg(text));
+        failCell(
+            line, QStringLiteral("列 order"),
+            QStringLiteral("ascending か descending のどちらかです: %1").arg(quotedValue(text)));
     }
 
     QString m_path;

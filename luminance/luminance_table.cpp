@@ -2,6 +2,7 @@
 
 #include "platform/decimal_text.h"
 #include "platform/failure.h"
+#include "platform/quoted_value.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -38,7 +39,7 @@ public:
     {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
         if (!digits.match(text).hasMatch() || text.toInt() > 255)
-            fail(line, 1, QStringLiteral("階調は 0〜255 の整数です: '%1'").arg(text));
+            fail(line, 1, QStringLiteral("階調は 0〜255 の整数です: %1").arg(quotedValue(text)));
         return text.toInt();
     }
 
@@ -47,8 +48,8 @@ public:
         const std::optional<double> value = parseDecimal(text);
         if (!value)
             fail(line, 2,
-                 QStringLiteral("輝度は 0 以上の数で、小数点は「.」です（例 12.5）: '%1'")
-                     .arg(text));
+                 QStringLiteral("輝度は 0 以上の数で、小数点は「.」です（例 12.5）: %1")
+                     .arg(quotedValue(text)));
         return *value;
     }
 
@@ -96,11 +97,12 @@ LuminanceTable parseLuminanceTable(const QString &path, const QByteArray &bytes)
     for (qsizetype c = 0; c < std::max(header.size(), columns.size()); ++c) {
         if (c >= columns.size())
             reader.fail(1, int(c) + 1,
-                        QStringLiteral("見出しは grey_level と luminance の 2 列です: '%1'")
-                            .arg(header[c]));
+                        QStringLiteral("見出しは grey_level と luminance の 2 列です: %1")
+                            .arg(quotedValue(header[c])));
         if (header.value(c) != columns[c])
             reader.fail(1, int(c) + 1,
-                        QStringLiteral("見出しは %1 です: '%2'").arg(columns[c], header.value(c)));
+                        QStringLiteral("見出しは %1 です: %2")
+                            .arg(columns[c], quotedValue(header.value(c))));
     }
 
     int lastLine = 1;
@@ -117,19 +119,20 @@ LuminanceTable parseLuminanceTable(const QString &path, const QByteArray &bytes)
             reader.fail(line, 2, QStringLiteral("輝度の値がありません"));
         const LuminancePoint point{reader.grey(fields[0], line), reader.luminance(fields[1], line)};
         if (table.points.isEmpty() && point.grey != 0)
-            reader.fail(line, 1, QStringLiteral("最初の階調は 0 です: '%1'").arg(fields[0]));
+            reader.fail(line, 1,
+                        QStringLiteral("最初の階調は 0 です: %1").arg(quotedValue(fields[0])));
         if (!table.points.isEmpty()) {
             const LuminancePoint &previous = table.points.last();
             if (point.grey <= previous.grey)
                 reader.fail(line, 1,
-                            QStringLiteral("階調は前の行の %1 より大きくなければなりません: '%2'")
+                            QStringLiteral("階調は前の行の %1 より大きくなければなりません: %2")
                                 .arg(previous.grey)
-                                .arg(fields[0]));
+                                .arg(quotedValue(fields[0])));
             if (point.luminance < previous.luminance)
                 reader.fail(line, 2,
                             QStringLiteral("輝度が前の行の %1 より小さくなっています（階調が上が"
-                                           "って輝度が下がるのは読み違いです）: '%2'")
-                                .arg(decimalText(previous.luminance), fields[1]));
+                                           "って輝度が下がるのは読み違いです）: %2")
+                                .arg(decimalText(previous.luminance), quotedValue(fields[1])));
         }
         table.points << point;
         lastLine = line;

@@ -1,9 +1,12 @@
 #include "recording/recorded_run.h"
 
+#include "platform/quoted_value.h"
 #include "recording/run_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
@@ -36,20 +39,70 @@ QString orderText(std::optional<PresentationOrder> order)
                                                   : QStringLiteral("descending");
 }
 
+Failure unreadable(const QString &path, const QString &why)
+{
+    return Failure(QStringLiteral("ファイル %1 を読めません: %2").arg(path, why));
+}
+
+// What stands at the results' path when it is not the regular file the program made, with %1
+// for the run's number; empty when it is one. Rows are appended only to the file itself, never
+// through a link.
+QString notARegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QCoreApplication::translate(
+            "RecordedRun",
+            "最後の記録 (run %1) の結果のファイルがリンクになっています。リンクの先に"
+            "は書き込みません");
+    if (info.isDir())
+        return QCoreApplication::translate("RecordedRun",
+                                           "最後の記録 (run %1) の結果のファイルがフォルダです");
+    if (info.exists() && !info.isFile())
+        return QCoreApplication::translate(
+            "RecordedRun", "最後の記録 (run %1) の結果のファイルが普通のファイルではありません"
+                           "（装置、FIFO など）");
+    if (!info.exists())
+        return QStringLiteral("最後の記録 (run %1) の結果のファイルがありません");
+    return {};
+}
+
 // The fields kept after the last recorded trial, or after an earlier one where the sidecar could
 // not be brought up to date (a full disk, or the program ended between writing the row and the
-// sidecar): the latest the files know. None where they kept none.
-std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar)
+// sidecar): the latest the files know. None where they kept none. Values the program never
+// writes are refused, naming them: taken silently, they would set the window otherwise than the
+// experimenter left it.
+std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar,
+                                      const QString &sidecarPath)
 {
-    const QJsonObject kept = sidecar.value(QStringLiteral("Fields")).toObject();
-    const int after = kept.value(QStringLiteral("AfterTrial")).toInt(-1);
-    if (after < 1 || after > trial)
+    if (!sidecar.contains(QStringLiteral("Fields")))
         return std::nullopt;
+    const QJsonValue keptValue = sidecar.value(QStringLiteral("Fields"));
+    if (!keptValue.isObject())
+        throw unreadable(sidecarPath,
+                         QCoreApplication::translate(
+                             "RecordedRun", "Fields が JSON のオブジェクトではありません"));
+    const QJsonObject kept = keptValue.toObject();
+    // The value named as JSON writes it: 60, "sideways", null.
+    const auto wrong = [&](const QString &key, const QString &what) {
+        const QByteArray json =
+            QJsonDocument(QJsonArray{kept.value(key)}).toJson(QJsonDocument::Compact);
+        return unreadable(
+            sidecarPath,
+            QCoreApplication::translate("RecordedRun", "Fields の %1 が%2ではありません: %3")
+                .arg(key, what, shortenedValue(QString::fromUtf8(json.sliced(1).chopped(1)))));
+    };
+    const QJsonValue afterValue = kept.value(QStringLiteral("AfterTrial"));
+    const double after = afterValue.toDouble();
+    if (!afterValue.isDouble() || after != std::floor(after) || after < 1 || after > 1e9)
+        throw wrong(QStringLiteral("AfterTrial"),
+                    QCoreApplication::translate("RecordedRun", " 1 以上の整数"));
     FieldTexts fields;
     for (const FieldName &field : fieldNames) {
         const QJsonValue value = kept.value(QLatin1String(field.name));
         if (!value.isString())
-            return std::nullopt;
+            throw wrong(QLatin1String(field.name),
+                        QCoreApplication::translate("RecordedRun", "文字列"));
         fields.*field.text = value.toString();
     }
     const QString order = kept.value(QStringLiteral("order")).toString();
@@ -57,9 +110,19 @@ std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar)
         fields.order = PresentationOrder::Ascending;
     else if (order == QStringLiteral("descending"))
         fields.order = PresentationOrder::Descending;
-    if (kept.value(QStringLiteral("comparison_position")).toString() ==
-        positionName(ComparisonPosition::Left))
+    else if (order != QStringLiteral("n/a"))
+        throw wrong(
+            QStringLiteral("order"),
+            QCoreApplication::translate("RecordedRun", " ascending、descending、n/a のどれか"));
+    // Kept since the observer's screen came; a sidecar from before has none, and its right.
+    const QJsonValue position = kept.value(QStringLiteral("comparison_position"));
+    if (position == positionName(ComparisonPosition::Left))
         fields.comparisonPosition = ComparisonPosition::Left;
+    else if (!position.isUndefined() && position != positionName(ComparisonPosition::Right))
+        throw wrong(QStringLiteral("comparison_position"),
+                    QCoreApplication::translate("RecordedRun", " left か right のどちらか"));
+    if (after > trial)
+        return std::nullopt;
     return fields;
 }
 
@@ -206,13 +269,8 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
         folder.absoluteFilePath(runStem(settings.observer, settings.session, found.run));
     const QString resultsPath = stem + QStringLiteral("_beh.tsv");
     found.sidecarPath = stem + QStringLiteral("_beh.json");
-    const auto unreadable = [](const QString &path, const QString &why) {
-        return Failure(QStringLiteral("ファイル %1 を読めません: %2").arg(path, why));
-    };
-    if (!QFileInfo(resultsPath).isFile() || QFileInfo(resultsPath).isSymLink())
-        throw unreadable(resultsPath, QStringLiteral("最後の記録 (run %1) の結果のファイルが"
-                                                     "ありません")
-                                          .arg(found.run));
+    if (const QString kind = notARegularFile(resultsPath); !kind.isEmpty())
+        throw unreadable(resultsPath, kind.arg(found.run));
 
     // Taken for this program before anything is read, so that no other program writes it
     // meanwhile.
@@ -271,8 +329,8 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
                                  .arg(found.rows[i].trial));
     }
     takeInKeptRows(found, header, lines, readRows);
-    found.fieldsAfterLastTrial =
-        fieldsAfter(found.rows.isEmpty() ? 0 : found.rows.last().trial, found.sidecar);
+    found.fieldsAfterLastTrial = fieldsAfter(found.rows.isEmpty() ? 0 : found.rows.last().trial,
+                                             found.sidecar, found.sidecarPath);
     return found;
 }
 

@@ -326,6 +326,12 @@ void Recorder::finish(TrialEnd end)
     emit statusChanged();
 }
 
+void Recorder::finishAsTheProcessEnds()
+{
+    m_processEnding = true;
+    finish(TrialEnd::Signal);
+}
+
 void Recorder::bringDerivedFilesUpToDate(bool withSidecar, bool inABox)
 {
     try {
@@ -422,10 +428,10 @@ void Recorder::writeSummary()
     // The picture of the same figures: at the session's end at once; otherwise once the next
     // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
     // half a second when no trial follows (the end of a series).
-    if (m_finished)
-        writePicture();
-    else
+    if (!m_finished)
         m_pictureDue.start(500);
+    else if (!m_processEnding)
+        writePicture();
 }
 
 void Recorder::writePicture()

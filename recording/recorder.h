@@ -67,6 +67,10 @@ public:
     // written to a file of the same name in the home folder; the sidecar is brought up to date.
     // Said in boxes, or, where nobody may be there to read a box (a signal), on standard error.
     void finish(TrialEnd end);
+    // The same while the process is being ended from inside Qt (exit() when its connection to the
+    // X server broke): the running trial ends as if by a signal, and the summary's picture, which
+    // needs parts of Qt that are already torn down by then, is left as it was.
+    void finishAsTheProcessEnds();
     void screenChecked(ReadBack::Verdict verdict);
     // Where the recorder reads the experimenter's fields when a trial ends.
     void setFieldReader(std::function<FieldTexts()> reader) { m_fieldReader = std::move(reader); }
@@ -148,6 +152,7 @@ private:
 
     int m_trials = 0; // the last trial's number
     bool m_finished = false;
+    bool m_processEnding = false;
     bool m_derivedFailureSaid = false;
     QTimer m_pictureDue;
     bool m_pictureFailureSaid = false;

@@ -194,7 +194,9 @@ QList<ResultColumn> resultColumns(ColumnSet set)
            QStringLiteral("The observer confirmed the match with Enter or Space on the observer's "
                           "screen.")},
           {QStringLiteral("signal"),
-           QStringLiteral("The program was asked to end (SIGTERM or SIGINT).")}}},
+           QStringLiteral("The program was asked to end from outside (SIGTERM, SIGINT, SIGHUP or "
+                          "SIGQUIT; on Windows, the end of the user's session or of its "
+                          "console), or lost its connection to the display.")}}},
     };
     QList<ResultColumn> chosen = columns;
     const auto insertAfter = [&chosen](const QString &name, const ResultColumn &column) {

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +45,11 @@ private slots:
     void helpListsEveryOption();
     void startUpWithoutAScreen_data();
     void startUpWithoutAScreen();
+    void namesThatAreNotUtf8AreRefused_data();
+    void namesThatAreNotUtf8AreRefused();
+#ifdef Q_OS_UNIX
+    void theProgramRefusesANameThatIsNotUtf8();
+#endif
 };
 
 void TestCommandLine::parse_data()
@@ -381,6 +387,11 @@ void TestCommandLine::startUpWithoutAScreen_data()
     QTest::newRow("no display: a NUL in a label, said whole")
         << "none" << design << QByteArray("condition\nab") + '\0' + "c\n"
         << 2 << "2 行目 3 文字目: U+0000 があります。タブ、改行、制御文字は値に使えません";
+    QTest::newRow("no display: a megabyte in a cell, named by its beginning")
+        << "none" << design << "side\n" + QByteArray(1024 * 1024, 'x') + '\n'
+        << 2
+        << QStringLiteral("2 行目、列 side: 整数ではありません: '%1…'（1048576 文字）")
+               .arg(QString(50, u'x'));
 #ifdef Q_OS_UNIX
     QTest::newRow("no display: a device as the design")
         << "none" << QStringList{"--design", "/dev/zero"} << QByteArray() << 2
@@ -449,7 +460,85 @@ void TestCommandLine::startUpWithoutAScreen()
     QCOMPARE(program.exitCode(), status);
     QVERIFY2(errors.contains(said), qPrintable(errors));
     QVERIFY2(errors.count(u'\n') == 1 && errors.endsWith(u'\n'), qPrintable(errors));
+    // A line a person reads, whatever the file held.
+    QVERIFY2(errors.size() < 500, qPrintable(errors.left(500)));
 }
+
+void TestCommandLine::namesThatAreNotUtf8AreRefused_data()
+{
+    // As the system hands them over: bytes. A folder made by an older system in Latin-1 or
+    // Shift-JIS has such a name; Qt would read its bytes as U+FFFD, another name.
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QString>("problem"); // empty: taken
+    const QString notUtf8 = QStringLiteral(
+        " は UTF-8 ではない名前です。その名前のままでは扱えません。UTF-8 の名前に変え"
+        "てください");
+    QTest::newRow("a recording folder in Latin-1")
+        << QByteArrayList{"--record", "caf\xE9", "--observer", "P01"}
+        << QStringLiteral("--record の 'caf\\xE9'") + notUtf8;
+    QTest::newRow("a recording folder written with =")
+        << QByteArrayList{"--record=data/caf\xE9", "--observer", "P01"}
+        << QStringLiteral("引数 '--record=data/caf\\xE9'") + notUtf8;
+    QTest::newRow("a design in Shift-JIS")
+        << QByteArrayList{"--design", "\x83\x66\x81\x5B\x83\x5E.tsv"}
+        << QStringLiteral("--design の '\\x83f\\x81[\\x83^.tsv'") + notUtf8;
+    QTest::newRow("a luminance table") << QByteArrayList{"--luminance", "\xE9.tsv"}
+                                       << QStringLiteral("--luminance の '\\xE9.tsv'") + notUtf8;
+    QTest::newRow("a measurement's file")
+        << QByteArrayList{"--measure-luminance", "\xFF"}
+        << QStringLiteral("--measure-luminance の '\\xFF'") + notUtf8;
+    QTest::newRow("a report's folder") << QByteArrayList{"--report", "d\xE9j\xE0"}
+                                       << QStringLiteral("--report の 'd\\xE9j\\xE0'") + notUtf8;
+    QTest::newRow("where a report goes") << QByteArrayList{"--report", "data", "--out", "\xC3"}
+                                         << QStringLiteral("--out の '\\xC3'") + notUtf8;
+    QTest::newRow("an argument of no option")
+        << QByteArrayList{"\xE9"} << QStringLiteral("引数 '\\xE9'") + notUtf8;
+    QTest::newRow("a folder in Japanese, in UTF-8")
+        << QByteArrayList{"--record", "データ", "--observer", "P01"} << QString();
+}
+
+void TestCommandLine::namesThatAreNotUtf8AreRefused()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QString, problem);
+    // The program's own path is only shown: it may be anything.
+    arguments.prepend("/opt/caf\xE9/lightness");
+    const CommandLine parsed = parseCommandLine(arguments, QDate(2026, 12, 15));
+    if (problem.isEmpty()) {
+        QCOMPARE(parsed.action, Action::Run);
+        QCOMPARE(parsed.recording->folder, QStringLiteral("データ"));
+        return;
+    }
+    QCOMPARE(parsed.action, Action::Refuse);
+    QCOMPARE(parsed.problem, problem);
+}
+
+#ifdef Q_OS_UNIX
+void TestCommandLine::theProgramRefusesANameThatIsNotUtf8()
+{
+    // Where it would have recorded into caf\uFFFD instead, on a screen that needs no display.
+    QTemporaryDir folder;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), folder.path());
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("exec \"$0\" --record \"$(printf 'caf\\351')\" --observer P01"),
+                   QStringLiteral(LIGHTNESS_EXECUTABLE)});
+    const bool ended = program.waitForFinished(10000);
+    if (!ended)
+        program.kill();
+    QVERIFY2(ended, "still running");
+    QCOMPARE(program.exitCode(), 2);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("--record の 'caf\\xE9' は UTF-8 ではない名前です")),
+             qPrintable(errors));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_command_line.moc"

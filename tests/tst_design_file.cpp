@@ -27,6 +27,8 @@ private slots:
     void blankRowsAreSkipped();
     void mistakesAreNamed_data();
     void mistakesAreNamed();
+    void longValuesAreNamedByTheirBeginning_data();
+    void longValuesAreNamedByTheirBeginning();
     void stimuliInCandelas_data();
     void stimuliInCandelas();
     void whatCannotBeReadIsRefused_data();
@@ -217,6 +219,17 @@ void TestDesignFile::mistakesAreNamed_data()
     QTest::newRow("comma-separated text named .tsv")
         << tsv << QByteArray("side,order\n60,ascending\n")
         << at + QStringLiteral("1 行目: カンマ区切りのようです");
+    QTest::newRow("semicolon-separated text named .csv, as Excel saves it in Europe")
+        << csv << QByteArray("condition;side\ndark;60\n")
+        << csvAt +
+               QStringLiteral("1 行目: セミコロン (;) 区切りのようです。カンマ区切りで保存し直し"
+                              "てください（Excel は Windows の「地域」の設定にある「リストの区"
+                              "切り記号」で区切ります。それを , にしてから「CSV UTF-8」で保存し"
+                              "ます）");
+    QTest::newRow("semicolon-separated text named .tsv")
+        << tsv << QByteArray("condition;side\ndark;60\n")
+        << at + QStringLiteral("1 行目: セミコロン (;) 区切りのようです。カンマ区切りで保存し直し、"
+                               "ファイル名を .csv にしてください");
     QTest::newRow("header only") << tsv << QByteArray("side\torder\n")
                                  << QStringLiteral("設計ファイル d.tsv に試行の行がありません");
     QTest::newRow("only blank rows") << csv << QByteArray("side,order\n,\n,\n")
@@ -249,6 +262,29 @@ void TestDesignFile::mistakesAreNamed_data()
         << QByteArray("si\x7f"
                       "de\n60\n")
         << at + QStringLiteral("1 行目 3 文字目: U+007F があります。") + control;
+    // Characters that are not seen: labels that look identical would be two conditions.
+    const QString invisible = QStringLiteral(
+        "があります。見えない書式文字（幅のない空白、文字の向きを変える文字など）は値"
+        "に使えません");
+    QTest::newRow("a zero-width space in a label")
+        << tsv << QByteArray("condition\tside\ndark\xE2\x80\x8B\t60\n")
+        << at + QStringLiteral("2 行目 5 文字目: U+200B ") + invisible;
+    QTest::newRow("a right-to-left override in a quoted label")
+        << csv
+        << QByteArray("side,condition\n60,\"\xE2\x80\xAE"
+                      "dark\"\n")
+        << csvAt + QStringLiteral("2 行目 5 文字目: U+202E ") + invisible;
+    QTest::newRow("a byte-order mark inside a label")
+        << tsv << QByteArray("condition\n\xE9\xBB\x92\xEF\xBB\xBF\n")
+        << at + QStringLiteral("2 行目 2 文字目: U+FEFF ") + invisible;
+    QTest::newRow("a soft hyphen in the header")
+        << tsv
+        << QByteArray("con\xC2\xAD"
+                      "dition\nx\n")
+        << at + QStringLiteral("1 行目 4 文字目: U+00AD ") + invisible;
+    QTest::newRow("a language tag after an emoji")
+        << tsv << QByteArray("condition\n\xF0\x9F\x98\x80\xF3\xA0\x80\x81\n")
+        << at + QStringLiteral("2 行目 2 文字目: U+E0001 ") + invisible;
     QTest::newRow("CR-only line ends")
         << tsv << QByteArray("side\r60\r")
         << QStringLiteral("設計ファイル d.tsv の行末が CR だけです。行末を LF か CR LF にして保存"
@@ -290,6 +326,56 @@ void TestDesignFile::mistakesAreNamed()
         QFAIL("accepted");
     } catch (const Failure &failure) {
         QVERIFY2(failure.message().startsWith(message), qPrintable(failure.message()));
+    }
+}
+
+void TestDesignFile::longValuesAreNamedByTheirBeginning_data()
+{
+    // A value of any length would be laid out whole in the box (minutes for a megabyte) and
+    // printed whole on standard error: the message names its beginning and its length.
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("message"); // all of it
+    const QString at = QStringLiteral("設計ファイル d.tsv の ");
+    const QByteArray megabyte(1024 * 1024, 'x');
+    const QString fifty(50, u'x');
+    QTest::newRow("a megabyte in a number's cell")
+        << "side\n" + megabyte + '\n'
+        << at + QStringLiteral("2 行目、列 side: 整数ではありません: '%1…'（1048576 文字）")
+                    .arg(fifty);
+    QTest::newRow("a megabyte as a column's name")
+        << megabyte + "\n60\n"
+        << at + QStringLiteral("1 行目、列 %1…（1048576 文字）: 知らない列です（使える列: "
+                               "condition test_surround test_square comparison_surround side "
+                               "order ascending_start descending_start comparison_position "
+                               "test_surround_luminance test_square_luminance "
+                               "comparison_surround_luminance）")
+                    .arg(fifty);
+    QTest::newRow("a megabyte without a column")
+        << "side\n60\t" + megabyte + '\n'
+        << at + QStringLiteral("2 行目: 値が 2 個あります。見出しの列は 1 個です: 2 列目の値 "
+                               "'%1…'（1048576 文字） には列がありません")
+                    .arg(fifty);
+    QTest::newRow("fifty characters, whole")
+        << "order\n" + fifty.toUtf8() + '\n'
+        << at + QStringLiteral("2 行目、列 order: ascending か descending のどちらかです: '%1'")
+                    .arg(fifty);
+    // Cut before a character that UTF-16 writes in two halves, never between them; counted once.
+    QTest::newRow("an emoji where it is cut")
+        << "order\n" + QByteArray(49, 'a') + "\xF0\x9F\x98\x80" + QByteArray(10, 'b') + '\n'
+        << at + QStringLiteral("2 行目、列 order: ascending か descending のどちらかです: "
+                               "'%1…'（60 文字）")
+                    .arg(QString(49, u'a'));
+}
+
+void TestDesignFile::longValuesAreNamedByTheirBeginning()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, message);
+    try {
+        (void)parseDesign(QStringLiteral("d.tsv"), table);
+        QFAIL("accepted");
+    } catch (const Failure &failure) {
+        QCOMPARE(failure.message(), message);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -497,7 +498,7 @@ void TestDesignWindow::labelsReadBackExactly()
 void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why"); // empty: taken
     QTest::newRow("a trial number edited")
         << "trial 50"
         << "_beh.tsv を読めません: 3 行目の試行番号は 2 のはずですが、50 です";
@@ -519,6 +520,40 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten_data()
     QTest::newRow("a sidecar that is an array")
         << "sidecar array"
         << "_beh.json を読めません: JSON のオブジェクト（{ … }）ではありません";
+    // The fields the window is set to on resuming, with values the program never writes.
+    const QString fieldsWrong = QStringLiteral("_beh.json を読めません: Fields の ");
+    QTest::newRow("Fields: an order that is none")
+        << "Fields.order=\"sideways\""
+        << fieldsWrong + "order が ascending、descending、n/a のどれかではありません: \"sideways\"";
+    QTest::newRow("Fields: a number for a field's text")
+        << "Fields.side=60" << fieldsWrong + "side が文字列ではありません: 60";
+    QTest::newRow("Fields: a field missing")
+        << "Fields.test_square=" << fieldsWrong + "test_square が文字列ではありません: null";
+    QTest::newRow("Fields: the trial as a text")
+        << "Fields.AfterTrial=\"3\""
+        << fieldsWrong + "AfterTrial が 1 以上の整数ではありません: \"3\"";
+    QTest::newRow("Fields: a fraction of a trial")
+        << "Fields.AfterTrial=2.5" << fieldsWrong + "AfterTrial が 1 以上の整数ではありません: 2.5";
+    QTest::newRow("Fields: a side of the screen that is none")
+        << "Fields.comparison_position=\"up\""
+        << fieldsWrong + "comparison_position が left か right のどちらかではありません: \"up\"";
+    QTest::newRow("Fields from before the observer's screen, without a side")
+        << "Fields.comparison_position=" << QString();
+    QTest::newRow("Fields: a list")
+        << "Fields=[]"
+        << "_beh.json を読めません: Fields が JSON のオブジェクトではありません";
+    // What stands where the results should be.
+#ifdef Q_OS_UNIX
+    QTest::newRow("the results a link")
+        << "results link"
+        << "_beh.tsv を読めません: 最後の記録 (run 1) の結果のファイルがリンクになっています";
+#endif
+    QTest::newRow("the results a folder")
+        << "results folder"
+        << "_beh.tsv を読めません: 最後の記録 (run 1) の結果のファイルがフォルダです";
+    QTest::newRow("the results missing")
+        << "results missing"
+        << "_beh.tsv を読めません: 最後の記録 (run 1) の結果のファイルがありません";
     QTest::newRow("a session still recording it")
         << "in use"
         << "_beh.tsv には、いま動いている別の lightness が記録しています";
@@ -560,17 +595,47 @@ void TestDesignWindow::resumeRefusesFilesNotAsWritten()
     else if (damage == QStringLiteral("sidecar array")) {
         edit(sidecar, "{", "[{");
         edit(sidecar, "\n}\n", "\n}]\n");
+    } else if (damage.startsWith(QStringLiteral("Fields"))) {
+        // "Fields=value", or "Fields.key=value" (none: the key taken away).
+        QJsonObject json = QJsonDocument::fromJson(readFile(sidecar)).object();
+        const QString key = damage.section(u'=', 0, 0);
+        const QJsonValue value =
+            QJsonDocument::fromJson("[" + damage.section(u'=', 1).toUtf8() + "]").array().at(0);
+        if (key == QStringLiteral("Fields")) {
+            json.insert(key, value);
+        } else {
+            QJsonObject fields = json.value(QStringLiteral("Fields")).toObject();
+            QVERIFY(fields.contains(key.section(u'.', 1)));
+            if (value.isUndefined())
+                fields.remove(key.section(u'.', 1));
+            else
+                fields.insert(key.section(u'.', 1), value);
+            json.insert(QStringLiteral("Fields"), fields);
+        }
+        QFile file(sidecar);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(json).toJson());
+    } else if (damage == QStringLiteral("results link")) {
+        QVERIFY(QFile::rename(results, results + QStringLiteral(".real")));
+        QVERIFY(QFile::link(results + QStringLiteral(".real"), results));
+    } else if (damage == QStringLiteral("results folder")) {
+        QVERIFY(QFile::remove(results));
+        QVERIFY(QDir().mkdir(results));
+    } else if (damage == QStringLiteral("results missing")) {
+        QVERIFY(QFile::remove(results));
     }
     if (QTest::currentTestFailed())
         return;
     const QMap<QString, QByteArray> before = filesIn(folder);
 
     try {
-        (void)findInterruptedSession(recording(folder), &design, SeriesOptions{2, true, 5, 0},
-                                     std::nullopt);
-        QFAIL("resumed");
+        const Resumption resumption = findInterruptedSession(
+            recording(folder), &design, SeriesOptions{2, true, 5, 0}, std::nullopt);
+        QVERIFY2(why.isEmpty(), "resumed");
+        QCOMPARE(resumption.run.fieldsAfterLastTrial->comparisonPosition,
+                 ComparisonPosition::Right);
     } catch (const Failure &failure) {
-        QVERIFY2(failure.message().contains(why), qPrintable(failure.message()));
+        QVERIFY2(!why.isEmpty() && failure.message().contains(why), qPrintable(failure.message()));
     }
     QCOMPARE(filesIn(folder), before);
 }

@@ -142,6 +142,13 @@ void TestLuminanceTable::mistakesAreNamed_data()
         "輝度が下がるのは読み違いです）: '39.9'");
     row("blank lines count as lines", "grey_level\tluminance\n0\t1\n\n255\tx\n",
         "4 行目、2 列目（luminance）: 輝度は 0 以上の数で、小数点は「.」です（例 12.5）: 'x'");
+    // A long value named by its beginning and its length, so that a box shows it at once.
+    QTest::newRow("a long luminance")
+        << QStringLiteral("t.tsv") << "grey_level\tluminance\n0\t" + QByteArray(100000, '9') + 'x'
+        << QStringLiteral(
+               "輝度表 t.tsv の 2 行目、2 列目（luminance）: 輝度は 0 以上の数で、小数点は"
+               "「.」です（例 12.5）: '%1…'（100001 文字）")
+               .arg(QString(50, u'9'));
 }
 
 void TestLuminanceTable::mistakesAreNamed()

@@ -1,6 +1,6 @@
-// Recording with the built program on a real X screen: a session asked to end writes its running
-// trial and ends well; one killed at any moment leaves only whole lines; a folder that cannot be
-// made stops the program before its window opens, and says why.
+// Recording with the built program on a real X screen: a session asked to end, or losing its X
+// server, writes its running trial and ends well; one killed at any moment leaves only whole lines;
+// a folder that cannot be made stops the program before its window opens, and says why.
 
 #include "tests/file_contents.h"
 #include "tests/window_places.h"
@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <array>
 #include <csignal>
 #include <memory>
 
@@ -63,6 +64,7 @@ private slots:
     void aStormOfSignalsEndsWell_data();
     void aStormOfSignalsEndsWell();
     void aSignalWhileStartingEndsWell();
+    void aBrokenPipeDoesNotEndIt();
     void killedAtAnyMomentItLeavesWholeLines();
     void screenCheckIsOnTheDiskOnceKnown();
     void folderThatCannotBeMadeStopsTheProgram_data();
@@ -98,14 +100,21 @@ void TestRecordingSession::cleanup()
 
 void TestRecordingSession::askedToEndItWritesTheRunningTrial_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<int>("signal"); // 0: the X server gone instead
+    QTest::addColumn<int>("status");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 0;
+    QTest::newRow("SIGINT") << int(SIGINT) << 0;
+    QTest::newRow("SIGHUP: the terminal closed") << int(SIGHUP) << 0;
+    QTest::newRow("SIGQUIT") << int(SIGQUIT) << 0;
+    // Ended, or a remote session cut off: Qt ends the process with status 1 from inside its event
+    // loop.
+    QTest::newRow("the X server gone") << 0 << 1;
 }
 
 void TestRecordingSession::askedToEndItWritesTheRunningTrial()
 {
     QFETCH(int, signal);
+    QFETCH(int, status);
     const QString folder = m_x->homeFolder() + QStringLiteral("/data");
     startRecording(folder);
     QVERIFY(m_x->waitForMainWindow(&m_origin));
@@ -117,8 +126,11 @@ void TestRecordingSession::askedToEndItWritesTheRunningTrial()
     m_x->pressKey("Down");
     QVERIFY(comparisonShows(49));
 
-    m_x->sendSignal(signal);
-    QCOMPARE(m_x->waitForExit(), 0);
+    if (signal)
+        m_x->sendSignal(signal);
+    else
+        m_x->endServer();
+    QCOMPARE(m_x->waitForExit(), status);
 
     const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
     QCOMPARE(lines.size(), 4); // the header, two rows, and the end of the last line
@@ -133,7 +145,11 @@ void TestRecordingSession::askedToEndItWritesTheRunningTrial()
 
 void TestRecordingSession::aStormOfSignalsEndsWell_data()
 {
-    askedToEndItWritesTheRunningTrial_data();
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGQUIT") << int(SIGQUIT);
 }
 
 void TestRecordingSession::aStormOfSignalsEndsWell()
@@ -174,7 +190,7 @@ void TestRecordingSession::aSignalWhileStartingEndsWell()
         // It answers from before it makes anything on the disk.
         QCOMPARE(runsMade(), runsBefore);
         QThread::msleep(ulong(start * 8));
-        m_x->sendSignal(start % 2 ? SIGINT : SIGTERM);
+        m_x->sendSignal(std::array{SIGTERM, SIGINT, SIGHUP, SIGQUIT}[start % 4]);
         QCOMPARE(m_x->waitForExit(), 0);
     }
     // Each run that was made is whole: its sidecar complete, its rows whole.
@@ -189,6 +205,23 @@ void TestRecordingSession::aSignalWhileStartingEndsWell()
         for (qsizetype i = 0; i + 1 < lines.size(); ++i)
             QCOMPARE(lines[i].size(), columns);
     }
+}
+
+void TestRecordingSession::aBrokenPipeDoesNotEndIt()
+{
+    const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    startRecording(folder);
+    QVERIFY(m_x->waitForMainWindow(&m_origin));
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(51));
+    m_x->sendSignal(SIGPIPE);
+    m_x->pressKey("Up");
+    QVERIFY(comparisonShows(52));
+    m_x->sendSignal(SIGTERM);
+    QCOMPARE(m_x->waitForExit(), 0);
+    const QList<QByteArrayList> lines = linesOf(folder + u'/' + fileName);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1].value(9), QByteArray("52"));
 }
 
 void TestRecordingSession::killedAtAnyMomentItLeavesWholeLines()

@@ -420,6 +420,15 @@ void XSession::sendSignal(int signal)
         ::kill(pid_t(m_program.processId()), signal);
 }
 
+void XSession::endServer()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+    m_display = nullptr;
+    m_server.kill();
+    m_server.waitForFinished(5000);
+}
+
 QByteArray XSession::programOutput()
 {
     m_output += m_program.readAll();

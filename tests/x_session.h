@@ -89,6 +89,9 @@ public:
     // ended by a signal.
     [[nodiscard]] int waitForExit(int timeoutMs = 10000);
     void sendSignal(int signal);
+    // Ends the X server under the program, as a remote session cut off would: this session's own
+    // connection is closed first, and nothing of the screen can be used after it.
+    void endServer();
     // What the program has written to its standard output and error so far.
     [[nodiscard]] QByteArray programOutput();
 
