@@ -27,6 +27,7 @@ constexpr double axisHeight = 340; // from the value axis's start to its end
 constexpr double inset = 10;
 constexpr double leftMargin = 84;
 constexpr double topMargin = 56;
+constexpr double titleMiddle = 23;
 constexpr double legendWidth = 250;
 constexpr double legendLine = 24;
 constexpr double referenceHalfWidth = 0.42; // of a column
@@ -228,8 +229,8 @@ public:
         };
         const QFont titleFont = font(16, true), tickFont = font(12);
         const QFontMetricsF title(titleFont), tick(tickFont), label(labelFont);
-        add({m_chart.title}, QPointF(m_size.width() / 2.0, 23 + centred(title)), Qt::AlignHCenter,
-            titleFont);
+        add({m_chart.title}, QPointF(m_size.width() / 2.0, titleMiddle + centred(title)),
+            Qt::AlignHCenter, titleFont);
         const double step = tickStep(m_chart.y.to - m_chart.y.from);
         for (const double value : ticks())
             add({tickText(value, step)},
@@ -309,9 +310,10 @@ private:
     QSize m_size;
 };
 
-Failure cannotDraw(const QString &reason)
+Failure cannotDraw(const char *format, const QString &reason)
 {
-    return Failure(QCoreApplication::translate("Chart", "図を作れません: %1").arg(reason));
+    return Failure(QCoreApplication::translate("Chart", "図（%1）を作れません: %2")
+                       .arg(QLatin1String(format), reason));
 }
 
 } // namespace
@@ -335,14 +337,15 @@ QByteArray chartSvg(const Chart &chart)
     generator.setTitle(chart.title);
     QPainter painter;
     if (!painter.begin(&generator))
-        throw cannotDraw(QStringLiteral("SVG"));
+        throw cannotDraw("SVG", QCoreApplication::translate("Chart", "描き始められません"));
     layout.paintGraphics(painter);
     painter.end();
     // The labels above the graphics, as in the PNG.
     QByteArray svg = bytes.data();
     const qsizetype end = svg.lastIndexOf("</svg>");
     if (end < 0)
-        throw cannotDraw(QStringLiteral("SVG"));
+        throw cannotDraw("SVG",
+                         QCoreApplication::translate("Chart", "終わりの </svg> がありません"));
     QByteArray texts;
     for (const PictureText &text : layout.texts())
         texts += svgText(text);
@@ -354,7 +357,10 @@ QByteArray chartPng(const Chart &chart)
     const Layout layout(chart);
     QImage image(layout.size(), QImage::Format_RGB32);
     if (image.isNull())
-        throw cannotDraw(QStringLiteral("PNG"));
+        throw cannotDraw(
+            "PNG", QCoreApplication::translate("Chart", "%1 × %2 ピクセルの画像の場所を取れません")
+                       .arg(layout.size().width())
+                       .arg(layout.size().height()));
     QPainter painter(&image);
     layout.paintGraphics(painter);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -368,6 +374,6 @@ QByteArray chartPng(const Chart &chart)
     // level's, in half the time, which a trial's end waits for.
     writer.setQuality(80);
     if (!writer.write(image))
-        throw cannotDraw(writer.errorString());
+        throw cannotDraw("PNG", writer.errorString());
     return bytes.data();
 }

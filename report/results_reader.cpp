@@ -24,11 +24,6 @@ const QRegularExpression resultsName(QStringLiteral(
 // is read no further, so that it never has to be held whole.
 constexpr qint64 longestLine = 16 * 1024 * 1024;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ResultsReader", text);
-}
-
 QString pathText(const std::filesystem::path &path)
 {
     return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string()));
@@ -60,14 +55,18 @@ void findIn(const std::filesystem::path &folder, QList<FoundResults> &found)
         if (std::filesystem::is_regular_file(target))
             found.append({pathText(path), {}});
         else if (std::filesystem::is_symlink(own) && !std::filesystem::exists(target))
-            found.append({pathText(path),
-                          tr("リンクの先がありません（%1）")
-                              .arg(pathText(std::filesystem::read_symlink(path, statusError)))});
+            found.append(
+                {pathText(path),
+                 QCoreApplication::translate("ResultsReader", "リンクの先がありません（%1）")
+                     .arg(pathText(std::filesystem::read_symlink(path, statusError)))});
         else
-            found.append({pathText(path), tr("ファイルではありません")});
+            found.append({pathText(path),
+                          QCoreApplication::translate("ResultsReader", "ファイルではありません")});
     }
     if (error)
-        found.append({pathText(folder), tr("フォルダを開けません: %1").arg(reasonText(error))});
+        found.append({pathText(folder),
+                      QCoreApplication::translate("ResultsReader", "フォルダを開けません: %1")
+                          .arg(reasonText(error))});
 }
 
 // Reads the next line into `line`, its end kept; false at the end of the file. A line longer than
@@ -123,8 +122,10 @@ ReadResults readResults(const QString &path)
         return leftOut(QStringLiteral("サイドカー %1 を読めません: %2")
                            .arg(sidecarPath, sidecarFile.errorString()));
     if (sidecarFile.size() > longestLine)
-        return leftOut(tr("サイドカー %1 がこのプログラムの書くどのサイドカーより大きく、"
-                          "壊れています")
+        return leftOut(QCoreApplication::translate(
+                           "ResultsReader",
+                           "サイドカー %1 がこのプログラムの書くどのサイドカーより大きく、"
+                           "壊れています")
                            .arg(sidecarPath));
     QJsonParseError error;
     const QJsonDocument sidecar = QJsonDocument::fromJson(sidecarFile.readAll(), &error);
@@ -149,8 +150,10 @@ ReadResults readResults(const QString &path)
     };
     const auto tooLong = [&] { return line.size() > longestLine; };
     const auto damaged = [&] {
-        return leftOut(tr("%1 行目がこのプログラムの書くどの行より長く（%2 MiB を超えます）、"
-                          "壊れています")
+        return leftOut(QCoreApplication::translate(
+                           "ResultsReader",
+                           "%1 行目がこのプログラムの書くどの行より長く（%2 MiB を超えます）、"
+                           "壊れています")
                            .arg(number)
                            .arg(longestLine / (1024 * 1024)));
     };
