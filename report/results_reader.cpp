@@ -29,11 +29,6 @@ QString pathText(const std::filesystem::path &path)
     return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string()));
 }
 
-QString reasonText(const std::error_code &error)
-{
-    return QString::fromLocal8Bit(error.message());
-}
-
 void findIn(const std::filesystem::path &folder, QList<FoundResults> &found)
 {
     std::error_code error;
@@ -66,7 +61,7 @@ void findIn(const std::filesystem::path &folder, QList<FoundResults> &found)
     if (error)
         found.append({pathText(folder),
                       QCoreApplication::translate("ResultsReader", "フォルダを開けません: %1")
-                          .arg(reasonText(error))});
+                          .arg(QString::fromLocal8Bit(error.message()))});
 }
 
 // Reads the next line into `line`, its end kept; false at the end of the file. A line longer than
