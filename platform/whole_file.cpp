@@ -111,7 +111,8 @@ void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
             renameOver(written.takeFirst(), files[placed].first); // gone from beside, either way
     } catch (const Failure &failure) {
         removeAll(written);
-        // The new files already in place give way to the old ones again.
+        // The new files already in place give way to the old ones again. An old one that cannot
+        // be put back stays under its second name, and the message says where.
         QStringList putBack, notPutBack;
         for (qsizetype i = 0; i < placed; ++i) {
             const QString &path = files[i].first;
@@ -120,7 +121,15 @@ void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
                 std::filesystem::remove(path.toStdU16String(), error);
             else
                 std::filesystem::rename(kept[i].toStdU16String(), path.toStdU16String(), error);
-            (error ? notPutBack : putBack) << QFileInfo(path).fileName();
+            if (error) {
+                notPutBack << (kept[i].isEmpty()
+                                   ? path
+                                   : QStringLiteral("%1（前の版は %2）").arg(path, kept[i]));
+                kept[i].clear();
+            } else {
+                putBack << QFileInfo(path).fileName();
+                syncFolder(QFileInfo(path).absolutePath());
+            }
         }
         removeAll(kept);
         QString message = failure.message();
