@@ -316,30 +316,32 @@ void TestGroupReport::failedRenamePutsTheEarlierReportBack()
 
 void TestGroupReport::unreadablePathsAreNamed_data()
 {
-    QTest::addColumn<QString>("path"); // made beside a run that can be read
+    QTest::addColumn<QString>("kind"); // what is made, beside a run that can be read
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
     QTest::newRow("link that leads nowhere")
-        << QStringLiteral("sub-P09_ses-S1_task-lightness_run-1_beh.tsv")
+        << "link" << QStringLiteral("sub-P09_ses-S1_task-lightness_run-1_beh.tsv")
         << QStringLiteral("リンクの先がありません");
     QTest::newRow("pipe named like a results file")
-        << QStringLiteral("sub-P09_ses-S1_task-lightness_run-2_beh.tsv")
+        << "pipe" << QStringLiteral("sub-P09_ses-S1_task-lightness_run-1_beh.tsv")
         << QStringLiteral("ファイルではありません");
     QTest::newRow("folder that cannot be opened")
-        << QStringLiteral("sub-P09") << QStringLiteral("フォルダを開けません");
+        << "folder" << QStringLiteral("sub-P09") << QStringLiteral("フォルダを開けません");
 }
 
 // The folder that cannot be opened is for an ordinary user: root opens any. The CTest entry
 // tst_group_report_as_user runs that case as one.
 void TestGroupReport::unreadablePathsAreNamed()
 {
+    QFETCH(QString, kind);
     QFETCH(QString, path);
     QFETCH(QString, reason);
     QTemporaryDir folder;
     QVERIFY(copyFixtures(folder.path(), {usedRun}));
     const QString where = folder.filePath(path);
-    if (path.endsWith(QStringLiteral("run-1_beh.tsv"))) {
+    if (kind == QStringLiteral("link")) {
         QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone.tsv")), where));
-    } else if (path.endsWith(QStringLiteral("run-2_beh.tsv"))) {
+    } else if (kind == QStringLiteral("pipe")) {
         QCOMPARE(mkfifo(QFile::encodeName(where).constData(), 0600), 0);
     } else {
         QVERIFY(QDir().mkpath(where + QStringLiteral("/ses-S1/beh")));
@@ -411,6 +413,7 @@ void TestGroupReport::copiesOfARunCountOnce()
         {QStringLiteral("--report"), originals.path(), QStringLiteral("--out"), alone.path()});
     const Outcome outcome =
         report({QStringLiteral("--report"), folder.path(), QStringLiteral("--out"), out.path()});
+    QCOMPARE(fixturesAlone.status, 0);
     QCOMPARE(outcome.status, 0);
     if (!sameRun) {
         QVERIFY2(outcome.out.contains(QStringLiteral("6 ファイルを使い、2 ファイルを除外しました")),
