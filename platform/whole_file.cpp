@@ -3,6 +3,7 @@
 #include "platform/disk.h"
 #include "platform/failure.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -18,19 +19,23 @@ Failure cannotWrite(const QString &path, const QString &reason)
     return Failure(QStringLiteral("ファイル %1 を書き込めません: %2").arg(path, reason));
 }
 
+// A name of its own beside `path`, so that a rename stays on one filesystem.
+QString nameBeside(const QString &path)
+{
+    const QFileInfo target(path);
+    return target.absolutePath() +
+           QStringLiteral("/.%1.%2.tmp")
+               .arg(target.fileName())
+               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
 // Writes `bytes` to a new file beside `path`, room reserved and flushed, and returns its name.
 // Throws a Failure naming `path`, leaving nothing beside it.
 QString writeBeside(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo target(path);
-    // A name of its own beside the target, so that the rename stays on one filesystem.
     QFile temporary;
     do {
-        temporary.setFileName(
-            target.absolutePath() +
-            QStringLiteral("/.%1.%2.tmp")
-                .arg(target.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        temporary.setFileName(nameBeside(path));
         if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) &&
             !QFileInfo::exists(temporary.fileName()))
             throw cannotWrite(path, temporary.errorString());
@@ -62,6 +67,25 @@ void renameOver(const QString &temporary, const QString &path)
     throw cannotWrite(path, QString::fromLocal8Bit(error.message()));
 }
 
+// Keeps what stands at `path` under a second name beside it, so that it can be put back after the
+// new file has been renamed over it: a second link to the same file, or a copy where the
+// filesystem has no links. Returns the second name; none where nothing stands at the path, or a
+// folder, which no rename replaces.
+QString keepBeside(const QString &path)
+{
+    const std::filesystem::path where(path.toStdU16String());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(where, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status))
+        return {};
+    const QString kept = nameBeside(path);
+    std::filesystem::create_hard_link(where, kept.toStdU16String(), error);
+    if (error && !QFile::copy(path, kept))
+        throw cannotWrite(path, QStringLiteral("前の版を残しておけません（%1）")
+                                    .arg(QString::fromLocal8Bit(error.message())));
+    return kept;
+}
+
 } // namespace
 
 void replaceWholeFile(const QString &path, const QByteArray &bytes)
@@ -71,16 +95,52 @@ void replaceWholeFile(const QString &path, const QByteArray &bytes)
 
 void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
 {
-    QStringList written;
+    QStringList written, kept;
+    qsizetype placed = 0;
+    const auto removeAll = [](const QStringList &paths) {
+        for (const QString &path : paths)
+            if (!path.isEmpty())
+                QFile::remove(path);
+    };
     try {
         for (const auto &[path, bytes] : files)
             written << writeBeside(path, bytes);
-        // Nothing can now fail for want of room; a rename fails, if at all, at the first.
-        for (qsizetype i = 0; i < files.size(); ++i)
-            renameOver(written[i], files[i].first);
-    } catch (const Failure &) {
-        for (const QString &temporary : std::as_const(written))
-            QFile::remove(temporary); // those already renamed are gone from here
-        throw;
+        for (const auto &[path, bytes] : files)
+            kept << keepBeside(path);
+        for (; placed < files.size(); ++placed)
+            renameOver(written.takeFirst(), files[placed].first); // gone from beside, either way
+    } catch (const Failure &failure) {
+        removeAll(written);
+        // The new files already in place give way to the old ones again. An old one that cannot
+        // be put back stays under its second name, and the message says where.
+        QStringList putBack, notPutBack;
+        for (qsizetype i = 0; i < placed; ++i) {
+            const QString &path = files[i].first;
+            std::error_code error;
+            if (kept[i].isEmpty())
+                std::filesystem::remove(path.toStdU16String(), error);
+            else
+                std::filesystem::rename(kept[i].toStdU16String(), path.toStdU16String(), error);
+            if (error) {
+                notPutBack << (kept[i].isEmpty()
+                                   ? path
+                                   : QStringLiteral("%1（前の版は %2）").arg(path, kept[i]));
+                kept[i].clear();
+            } else {
+                putBack << QFileInfo(path).fileName();
+                syncFolder(QFileInfo(path).absolutePath());
+            }
+        }
+        removeAll(kept);
+        QString message = failure.message();
+        if (!putBack.isEmpty())
+            message += QCoreApplication::translate("WholeFile", "。%1 は前の版に戻しました")
+                           .arg(putBack.join(QStringLiteral("、")));
+        if (!notPutBack.isEmpty())
+            message += QCoreApplication::translate(
+                           "WholeFile", "。%1 は新しい版のままで、前の版に戻せませんでした")
+                           .arg(notPutBack.join(QStringLiteral("、")));
+        throw Failure(message);
     }
+    removeAll(kept);
 }

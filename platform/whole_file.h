@@ -11,5 +11,7 @@
 // any step fails; the old file then stays as it was and nothing is left beside it.
 void replaceWholeFile(const QString &path, const QByteArray &bytes);
 // Replaces several files as one: every one is written beside its old one first, and only when all
-// are written are they renamed into place, so that a failure to write any keeps every old one.
+// are written are they renamed into place, the old ones kept under a second name until the last
+// is in place. When a rename fails, those already renamed get their old versions back, and the
+// Failure's message says which were put back (and which, if any, could not be).
 void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files);

@@ -1,24 +1,35 @@
 #include "plot/chart.h"
 
+#include "platform/failure.h"
+#include "plot/picture_text.h"
+
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPolygonF>
 #include <QSvgGenerator>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double columnWidth = 110;
-constexpr double plotHeight = 340;
+constexpr double narrowestColumn = 110;
+constexpr double widestColumn = 200;
+constexpr int mostLabelLines = 3;
+constexpr double axisHeight = 340; // from the value axis's start to its end
+// Between the axis's ends and the frame: room for a mark at either end to be drawn whole inside.
+constexpr double inset = 10;
 constexpr double leftMargin = 84;
 constexpr double topMargin = 56;
-constexpr double bottomMargin = 84;
+constexpr double titleMiddle = 23;
 constexpr double legendWidth = 250;
+constexpr double legendLine = 24;
 constexpr double referenceHalfWidth = 0.42; // of a column
 const QColor ink(30, 30, 30);
 const QColor grid(220, 220, 220);
@@ -52,6 +63,36 @@ QString tickText(double value, double step)
     return QString::number(value, 'f', decimals);
 }
 
+// The lines of `text` broken to `width`, between words where it has them.
+QStringList wrapped(const QString &text, const QFont &font, double width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A column's label in at most three lines of `width`: whole where it fits, otherwise shortened in
+// the middle, so that labels that begin alike still differ where they end.
+QStringList labelLines(const QString &label, const QFont &font, double width)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(label) <= width)
+        return {label};
+    QStringList lines = wrapped(label, font, width);
+    for (double room = mostLabelLines * width; lines.size() > mostLabelLines; room -= width / 8)
+        lines = wrapped(metrics.elidedText(label, Qt::ElideMiddle, room), font, width);
+    return lines;
+}
+
 // Each shape's corners average to its centre, so that the value is where the eye puts it.
 void drawMark(QPainter &painter, MarkShape shape, const QPointF &centre, double radius)
 {
@@ -77,158 +118,262 @@ void drawMark(QPainter &painter, MarkShape shape, const QPointF &centre, double 
     }
 }
 
-void paintLegend(QPainter &painter, const QPointF &topLeft, const Chart &chart)
+// One end of a bar at `y`, reached from `inward` (+1 below it, −1 above): a cap across it, or,
+// where the frame cut the bar short, an open arrowhead that points on past it.
+void drawBarEnd(QPainter &painter, double x, double y, double inward, bool cut)
 {
-    painter.setFont(font(13));
-    const QFontMetricsF metrics(painter.font());
-    const double line = 26;
-    QPointF at = topLeft;
-    const auto label = [&](const QString &text) {
-        painter.setPen(ink);
-        painter.drawText(QPointF(at.x() + 30, at.y() + metrics.ascent() / 2 - 1),
-                         metrics.elidedText(text, Qt::ElideRight, legendWidth - 40));
-        at.ry() += line;
-    };
-    for (const ChartSeries &series : chart.series) {
-        painter.setPen(QPen(series.colour, 1.5));
-        painter.setBrush(series.colour);
-        drawMark(painter, series.shape, at + QPointF(12, 0), series.radius);
-        label(series.name);
+    if (cut)
+        painter.drawPolyline(QPolygonF{QPointF(x - 4, y + inward * 5), QPointF(x, y),
+                                       QPointF(x + 4, y + inward * 5)});
+    else
+        painter.drawLine(QPointF(x - 5, y), QPointF(x + 5, y));
+}
+
+// Where everything stands, worked out once for the PNG and the SVG alike.
+class Layout
+{
+public:
+    explicit Layout(const Chart &chart) : m_chart(chart)
+    {
+        m_columns = std::min(chart.columns.size(), mostChartColumns);
+        // Each column as wide as its longest label needs, within bounds; longer ones wrap.
+        const QFontMetricsF metrics(labelFont);
+        double longest = 0;
+        for (qsizetype column = 0; column < m_columns; ++column)
+            longest = std::max(longest, metrics.horizontalAdvance(chart.columns[column]));
+        m_columnWidth = std::clamp(std::ceil(longest) + 12, narrowestColumn, widestColumn);
+        qsizetype lines = 1;
+        for (qsizetype column = 0; column < m_columns; ++column) {
+            m_labels << labelLines(chart.columns[column], labelFont, m_columnWidth - 8);
+            lines = std::max(lines, m_labels.last().size());
+        }
+        const double drawnColumns = double(std::max<qsizetype>(m_columns, 2));
+        m_frame =
+            QRectF(leftMargin, topMargin, drawnColumns * m_columnWidth, axisHeight + 2 * inset);
+        m_labelsBottom = m_frame.bottom() + 8 + double(lines) * metrics.lineSpacing();
+        m_size = QSize(int(leftMargin + m_frame.width() + 24 + legendWidth),
+                       int(std::ceil(m_labelsBottom + 44)));
     }
-    if (!chart.referenceName.isEmpty()) {
+
+    [[nodiscard]] QSize size() const { return m_size; }
+
+    void paintGraphics(QPainter &painter) const
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(QPointF(0, 0), m_size), Qt::white);
+        painter.setPen(QPen(grid, 1));
+        for (const double tick : ticks())
+            painter.drawLine(QPointF(m_frame.left(), yOf(tick)),
+                             QPointF(m_frame.right(), yOf(tick)));
+        // The frame: the one rectangle of the picture besides its background.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ink, 1));
+        painter.drawRect(m_frame);
+
+        // Every mark stays inside the frame; a bar that would leave it ends in an arrowhead.
+        painter.save();
+        painter.setClipRect(m_frame);
         painter.setPen(QPen(referenceColour, 3, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(at + QPointF(0, 0), at + QPointF(24, 0));
-        label(chart.referenceName);
+        for (qsizetype column = 0; column < std::min(m_columns, m_chart.references.size());
+             ++column) {
+            if (const std::optional<double> reference = m_chart.references[column])
+                painter.drawLine(QPointF(xOf(column, -referenceHalfWidth), yOf(*reference)),
+                                 QPointF(xOf(column, referenceHalfWidth), yOf(*reference)));
+        }
+        const double top = m_frame.top() + 2, bottom = m_frame.bottom() - 2;
+        for (const ChartSeries &series : m_chart.series) {
+            painter.setPen(QPen(series.colour, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            for (const ChartPoint &point : series.points) {
+                if (point.column >= m_columns || !point.spread)
+                    continue;
+                const double x = xOf(point.column, point.offset);
+                const double high = yOf(point.value + *point.spread);
+                const double low = yOf(point.value - *point.spread);
+                painter.drawLine(QPointF(x, std::max(high, top)),
+                                 QPointF(x, std::min(low, bottom)));
+                drawBarEnd(painter, x, std::max(high, top), 1, high < top);
+                drawBarEnd(painter, x, std::min(low, bottom), -1, low > bottom);
+            }
+            painter.setPen(QPen(series.colour, 1.5));
+            painter.setBrush(series.colour);
+            for (const ChartPoint &point : series.points)
+                if (point.column < m_columns)
+                    drawMark(painter, series.shape,
+                             QPointF(xOf(point.column, point.offset), yOf(point.value)),
+                             series.radius);
+        }
+        painter.restore();
+
+        // The legend's samples.
+        QPointF at = legendTopLeft();
+        for (const ChartSeries &series : m_chart.series) {
+            if (series.name.isEmpty())
+                continue;
+            painter.setPen(QPen(series.colour, 1.5));
+            painter.setBrush(series.colour);
+            drawMark(painter, series.shape, at + QPointF(12, 0), series.radius);
+            at.ry() += legendLine;
+        }
+        if (!m_chart.referenceName.isEmpty()) {
+            painter.setPen(QPen(referenceColour, 3, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(at, at + QPointF(24, 0));
+        }
     }
+
+    [[nodiscard]] QList<PictureText> texts() const
+    {
+        QList<PictureText> texts;
+        const auto add = [&](const QStringList &lines, const QPointF &at, Qt::AlignmentFlag anchor,
+                             const QFont &font, double angle = 0) {
+            texts.append({lines, at, anchor, font, ink, angle});
+        };
+        const QFont titleFont = font(16, true), tickFont = font(12);
+        const QFontMetricsF title(titleFont), tick(tickFont), label(labelFont);
+        add({m_chart.title}, QPointF(m_size.width() / 2.0, titleMiddle + centred(title)),
+            Qt::AlignHCenter, titleFont);
+        const double step = tickStep(m_chart.y.to - m_chart.y.from);
+        for (const double value : ticks())
+            add({tickText(value, step)},
+                QPointF(m_frame.left() - 8, yOf(value) + tick.ascent() / 2 - 1), Qt::AlignRight,
+                tickFont);
+        add({m_chart.y.title}, QPointF(20 + centred(label), m_frame.center().y()), Qt::AlignHCenter,
+            labelFont, -90);
+        for (qsizetype column = 0; column < m_columns; ++column)
+            add(m_labels[column], QPointF(xOf(column, 0), m_frame.bottom() + 8 + label.ascent()),
+                Qt::AlignHCenter, labelFont);
+        add({m_chart.columnTitle},
+            QPointF(m_size.width() / 2.0, m_labelsBottom + 20 + centred(label)), Qt::AlignHCenter,
+            labelFont);
+
+        QPointF at = legendTopLeft() + QPointF(30, label.ascent() / 2 - 1);
+        const double room = legendWidth - 40;
+        for (const ChartSeries &series : m_chart.series) {
+            if (series.name.isEmpty())
+                continue;
+            add({label.elidedText(series.name, Qt::ElideRight, room)}, at, Qt::AlignLeft,
+                labelFont);
+            at.ry() += legendLine;
+        }
+        if (!m_chart.referenceName.isEmpty()) {
+            add({label.elidedText(m_chart.referenceName, Qt::ElideRight, room)}, at, Qt::AlignLeft,
+                labelFont);
+            at.ry() += legendLine;
+        }
+        for (const QString &note : m_chart.notes) {
+            const QStringList lines = wrapped(note, labelFont, room + 30);
+            add(lines, at - QPointF(30, 0), Qt::AlignLeft, labelFont);
+            at.ry() += double(lines.size()) * label.lineSpacing() + 6;
+        }
+        return texts;
+    }
+
+private:
+    // From a text's vertical centre to its baseline.
+    static double centred(const QFontMetricsF &metrics)
+    {
+        return (metrics.ascent() - metrics.descent()) / 2;
+    }
+
+    [[nodiscard]] double yOf(double value) const
+    {
+        return m_frame.bottom() - inset -
+               (value - m_chart.y.from) / (m_chart.y.to - m_chart.y.from) * axisHeight;
+    }
+
+    [[nodiscard]] double xOf(qsizetype column, double offset) const
+    {
+        return m_frame.left() + (double(column) + 0.5 + offset) * m_columnWidth;
+    }
+
+    [[nodiscard]] QList<double> ticks() const
+    {
+        const double step = tickStep(m_chart.y.to - m_chart.y.from);
+        QList<double> ticks;
+        for (double tick = std::ceil(m_chart.y.from / step) * step;
+             tick <= m_chart.y.to + step * 1e-9; tick += step)
+            ticks << tick;
+        return ticks;
+    }
+
+    [[nodiscard]] QPointF legendTopLeft() const
+    {
+        return QPointF(m_frame.right() + 24, m_frame.top() + 12);
+    }
+
+    const Chart &m_chart;
+    const QFont labelFont = font(13);
+    qsizetype m_columns = 0;
+    double m_columnWidth = narrowestColumn;
+    QList<QStringList> m_labels;
+    QRectF m_frame;
+    double m_labelsBottom = 0;
+    QSize m_size;
+};
+
+Failure cannotDraw(const char *format, const QString &reason)
+{
+    return Failure(QCoreApplication::translate("Chart", "図（%1）を作れません: %2")
+                       .arg(QLatin1String(format), reason));
 }
 
 } // namespace
 
 QSize chartSize(const Chart &chart)
 {
-    const double columns = double(std::max<qsizetype>(chart.columns.size(), 2));
-    return QSize(int(leftMargin + columns * columnWidth + 24 + legendWidth),
-                 int(topMargin + plotHeight + bottomMargin));
-}
-
-void paintChart(QPainter &painter, const QRectF &area, const Chart &chart)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(area, Qt::white);
-    const double columns = double(std::max<qsizetype>(chart.columns.size(), 2));
-    const QRectF plot(area.left() + leftMargin, area.top() + topMargin, columns * columnWidth,
-                      plotHeight);
-    const double span = chart.y.to - chart.y.from;
-    const auto yOf = [&](double value) {
-        return plot.bottom() - (value - chart.y.from) / span * plot.height();
-    };
-    const auto xOf = [&](qsizetype column, double offset) {
-        return plot.left() + (double(column) + 0.5 + offset) * columnWidth;
-    };
-
-    // The title, and the value axis with its grid.
-    painter.setPen(ink);
-    painter.setFont(font(16, true));
-    painter.drawText(QRectF(area.left(), area.top() + 8, area.width(), 30), Qt::AlignCenter,
-                     chart.title);
-    painter.setFont(font(12));
-    const QFontMetricsF small(painter.font());
-    const double step = tickStep(span);
-    for (double tick = std::ceil(chart.y.from / step) * step; tick <= chart.y.to + step * 1e-9;
-         tick += step) {
-        const double y = yOf(tick);
-        painter.setPen(QPen(grid, 1));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(ink);
-        const QString text = tickText(tick, step);
-        painter.drawText(
-            QPointF(plot.left() - 8 - small.horizontalAdvance(text), y + small.ascent() / 2 - 1),
-            text);
-    }
-    painter.setFont(font(13));
-    painter.save();
-    painter.translate(area.left() + 20, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -12, plot.height(), 24), Qt::AlignCenter,
-                     chart.y.title);
-    painter.restore();
-
-    // The columns' labels, and their title.
-    const QFontMetricsF labels(painter.font());
-    for (qsizetype column = 0; column < chart.columns.size(); ++column)
-        painter.drawText(QRectF(xOf(column, -0.5), plot.bottom() + 8, columnWidth, 22),
-                         Qt::AlignCenter,
-                         labels.elidedText(chart.columns[column], Qt::ElideRight, columnWidth - 8));
-    painter.drawText(QRectF(area.left(), plot.bottom() + 40, area.width(), 24), Qt::AlignCenter,
-                     chart.columnTitle);
-
-    // The frame: the one rectangle of the picture besides its background.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ink, 1));
-    painter.drawRect(plot);
-
-    // Marks near an edge are drawn whole; values far outside the axis are cut off.
-    painter.setClipRect(plot.adjusted(-12, -12, 12, 12));
-    painter.setPen(QPen(referenceColour, 3, Qt::SolidLine, Qt::FlatCap));
-    for (qsizetype column = 0; column < chart.references.size(); ++column) {
-        if (const std::optional<double> reference = chart.references[column]) {
-            const double y = yOf(*reference);
-            painter.drawLine(QPointF(xOf(column, -referenceHalfWidth), y),
-                             QPointF(xOf(column, referenceHalfWidth), y));
-        }
-    }
-    for (const ChartSeries &series : chart.series) {
-        for (const ChartPoint &point : series.points) {
-            const double x = xOf(point.column, point.offset);
-            if (point.spread) {
-                painter.setPen(QPen(series.colour, 1.5, Qt::SolidLine, Qt::FlatCap));
-                const double top = yOf(point.value + *point.spread);
-                const double bottom = yOf(point.value - *point.spread);
-                painter.drawLine(QPointF(x, top), QPointF(x, bottom));
-                painter.drawLine(QPointF(x - 5, top), QPointF(x + 5, top));
-                painter.drawLine(QPointF(x - 5, bottom), QPointF(x + 5, bottom));
-            }
-        }
-        painter.setPen(QPen(series.colour, 1.5));
-        painter.setBrush(series.colour);
-        for (const ChartPoint &point : series.points)
-            drawMark(painter, series.shape,
-                     QPointF(xOf(point.column, point.offset), yOf(point.value)), series.radius);
-    }
-    painter.setClipping(false);
-
-    paintLegend(painter, QPointF(plot.right() + 24, plot.top() + 12), chart);
-    painter.restore();
+    return Layout(chart).size();
 }
 
 QByteArray chartSvg(const Chart &chart)
 {
-    const QSize size = chartSize(chart);
+    const Layout layout(chart);
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&bytes);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setSize(layout.size());
+    generator.setViewBox(QRect(QPoint(0, 0), layout.size()));
+    // A browser's pixel is a 96th of an inch: so it opens as large as the PNG.
+    generator.setResolution(96);
     generator.setTitle(chart.title);
-    QPainter painter(&generator);
-    paintChart(painter, QRectF(QPointF(0, 0), size), chart);
+    QPainter painter;
+    if (!painter.begin(&generator))
+        throw cannotDraw("SVG", QCoreApplication::translate("Chart", "描き始められません"));
+    layout.paintGraphics(painter);
     painter.end();
-    return bytes.data();
+    // The labels above the graphics, as in the PNG.
+    QByteArray svg = bytes.data();
+    const qsizetype end = svg.lastIndexOf("</svg>");
+    if (end < 0)
+        throw cannotDraw("SVG",
+                         QCoreApplication::translate("Chart", "終わりの </svg> がありません"));
+    QByteArray texts;
+    for (const PictureText &text : layout.texts())
+        texts += svgText(text);
+    return svg.insert(end, texts);
 }
 
 QByteArray chartPng(const Chart &chart)
 {
-    QImage image(chartSize(chart), QImage::Format_RGB32);
+    const Layout layout(chart);
+    QImage image(layout.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        throw cannotDraw(
+            "PNG", QCoreApplication::translate("Chart", "%1 × %2 ピクセルの画像の場所を取れません")
+                       .arg(layout.size().width())
+                       .arg(layout.size().height()));
     QPainter painter(&image);
-    paintChart(painter, image.rect(), chart);
+    layout.paintGraphics(painter);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const PictureText &text : layout.texts())
+        paintText(painter, text);
     painter.end();
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
+    QImageWriter writer(&bytes, "PNG");
     // Qt's quality 80 is zlib's fastest level: for flat colours a file no larger than the default
     // level's, in half the time, which a trial's end waits for.
-    image.save(&bytes, "PNG", 80);
+    writer.setQuality(80);
+    if (!writer.write(image))
+        throw cannotDraw("PNG", writer.errorString());
     return bytes.data();
 }

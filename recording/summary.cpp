@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -25,7 +27,15 @@ bool isSetting(const TrialRow &row)
 
 QString summaryDecimal(std::optional<double> value)
 {
-    return value ? QString::number(*value, 'f', 3) : notAvailable;
+    if (!value)
+        return notAvailable;
+    // The value as stored, rounded a half to even, as C's printf("%.3f") gives it, and so R
+    // (round, sprintf, format) and pandas (round, to_csv): 144.8125 is 144.812. Qt's own
+    // formatting would round that half up.
+    std::array<char, 320> text; // the largest double has 309 digits
+    const auto end =
+        std::to_chars(text.begin(), text.end(), *value, std::chars_format::fixed, 3).ptr;
+    return QString::fromLatin1(text.data(), end - text.data());
 }
 
 QString summaryWhole(std::optional<int> value)

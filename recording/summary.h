@@ -116,6 +116,7 @@ private:
 [[nodiscard]] QByteArray summaryTsv(const QList<TrialRow> &rows, bool withLuminance = false);
 // The summary's figures of the rows.
 [[nodiscard]] QList<ConditionSummary> summarize(const QList<TrialRow> &rows);
-// A figure as the summary writes it: three decimals, or n/a.
+// A figure as the summary writes it: three decimals, a half rounded to even as R and pandas print
+// it, or n/a.
 [[nodiscard]] QString summaryDecimal(std::optional<double> value);
 [[nodiscard]] QString summaryWhole(std::optional<int> value);

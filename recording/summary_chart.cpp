@@ -1,5 +1,7 @@
 #include "recording/summary_chart.h"
 
+#include <QCoreApplication>
+
 Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &title,
                    std::optional<ChartAxis> luminanceAxis)
 {
@@ -14,7 +16,8 @@ Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &tit
         QStringLiteral("下降系列の平均"), MarkShape::TriangleDown, QColor(230, 159, 0), 6, {}};
     ChartSeries pse{
         QStringLiteral("主観的等価点（± 1 SD）"), MarkShape::Circle, QColor(0, 0, 0), 6, {}};
-    for (const ConditionSummary &condition : conditions) {
+    for (const ConditionSummary &condition :
+         conditions.first(shownColumns(conditions.size(), chart))) {
         const qsizetype column = chart.columns.size();
         chart.columns << conditionName(condition);
         // The same figures in cd/m², where the picture is in cd/m².
@@ -61,4 +64,14 @@ ChartAxis luminanceAxis(double brightest)
 QString conditionAxisTitle()
 {
     return QStringLiteral("条件（ラベルがなければ テスト周辺/テスト正方形/一辺/比較周辺）");
+}
+
+qsizetype shownColumns(qsizetype conditions, Chart &chart)
+{
+    if (conditions <= mostChartColumns)
+        return conditions;
+    chart.notes << QCoreApplication::translate("SummaryChart",
+                                               "ほか %n 条件は図になく、表にだけあります", nullptr,
+                                               int(conditions - mostChartColumns));
+    return mostChartColumns;
 }

@@ -9,6 +9,9 @@
 [[nodiscard]] Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &title,
                                  std::optional<ChartAxis> luminanceAxis = std::nullopt);
 
+// How many of the conditions, from the first, a picture has room for; where that is not all of
+// them, a note in `chart` says how many more the table holds.
+[[nodiscard]] qsizetype shownColumns(qsizetype conditions, Chart &chart);
 // What a column is called: the condition's label, or its stimulus values.
 [[nodiscard]] QString conditionName(const ConditionSummary &condition);
 // The value axis of grey levels, 0–255.

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -20,6 +21,75 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+void leaveOut(const QString &path, const QString &problem, qsizetype &leftOut)
+{
+    print(stderr, QStringLiteral("除外: %1: %2").arg(path, problem));
+    ++leftOut;
+}
+
+// The group of the runs found, each run once: of its copies (a backup beside the original), the one
+// with the most rows. Every path left out is said, with why, and counted in `leftOut`; `used`
+// counts the runs.
+GroupSummary readGroup(const QList<FoundResults> &found, qsizetype &used, qsizetype &leftOut)
+{
+    struct Run
+    {
+        QString path;
+        qsizetype trials = 0;
+    };
+    QHash<QString, Run> runs; // by what identifies a run
+    QStringList order;        // of the runs, as first found
+    GroupSummary group;
+    bool replaced = false;
+    for (const auto &[path, problem] : found) {
+        if (!problem.isEmpty()) {
+            leaveOut(path, problem, leftOut);
+            continue;
+        }
+        const ReadResults read = readResults(path);
+        if (!read.problem.isEmpty()) {
+            leaveOut(path, read.problem, leftOut);
+            continue;
+        }
+        const auto earlier = runs.find(read.run);
+        if (earlier == runs.end()) {
+            runs.insert(read.run, {path, read.trials});
+            order << read.run;
+            group.add(read.observer, read.settings);
+            continue;
+        }
+        Run copy{path, read.trials};
+        if (copy.trials > earlier->trials) {
+            std::swap(*earlier, copy);
+            replaced = true;
+        }
+        leaveOut(copy.path,
+                 QCoreApplication::translate("GroupReport",
+                                             "%1（%2 行）と同じランの写しです（こちらは %3 行）")
+                     .arg(earlier->path)
+                     .arg(earlier->trials)
+                     .arg(copy.trials),
+                 leftOut);
+    }
+    // Only each run's sums are kept, never a file's own, so a copy with more rows found after the
+    // one counted means reading the runs chosen again: rare, and no memory for every file.
+    if (replaced) {
+        group = {};
+        for (const QString &run : std::as_const(order)) {
+            const QString path = runs.value(run).path;
+            const ReadResults read = readResults(path);
+            if (read.problem.isEmpty()) {
+                group.add(read.observer, read.settings);
+            } else { // changed since
+                leaveOut(path, read.problem, leftOut);
+                runs.remove(run);
+            }
+        }
+    }
+    used = runs.size();
+    return group;
+}
+
 } // namespace
 
 int runGroupReport(const QString &folder, const QString &out)
@@ -28,25 +98,15 @@ int runGroupReport(const QString &folder, const QString &out)
         print(stderr, QStringLiteral("フォルダ %1 がありません").arg(folder));
         return 1;
     }
-    const QStringList paths = findResultsFiles(folder);
-    if (paths.isEmpty()) {
+    const QList<FoundResults> found = findResultsFiles(folder);
+    if (found.isEmpty()) {
         print(stderr, QStringLiteral("フォルダ %1 に結果ファイル（sub-*_ses-*_task-lightness_run-*_"
                                      "beh.tsv）がありません")
                           .arg(folder));
         return 1;
     }
-    GroupSummary group;
-    qsizetype leftOut = 0;
-    for (const QString &path : paths) {
-        const ReadResults read = readResults(path);
-        if (read.problem.isEmpty()) {
-            group.add(read.observer, read.settings);
-        } else {
-            print(stderr, QStringLiteral("除外: %1: %2").arg(path, read.problem));
-            ++leftOut;
-        }
-    }
-    const qsizetype used = paths.size() - leftOut;
+    qsizetype used = 0, leftOut = 0;
+    const GroupSummary group = readGroup(found, used, leftOut);
     const QString counts =
         QStringLiteral("%1 ファイルを使い、%2 ファイルを除外しました").arg(used).arg(leftOut);
     if (used == 0) {

@@ -2,6 +2,7 @@
 
 #include "recording/summary_chart.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -9,6 +10,15 @@
 namespace {
 
 const QString notAvailable = QStringLiteral("n/a");
+
+// How far an observer's dots stand from the column's middle, the same in every column: each
+// observer a step of the golden ratio on from the last, so that any number of them spread evenly
+// over both sides, clear of the mean's mark in the middle.
+double sideways(qsizetype place)
+{
+    const double across = 2 * std::fmod((double(place) + 0.5) * 0.6180339887498949, 1.0) - 1;
+    return std::copysign(0.12 + 0.26 * std::abs(across), across);
+}
 
 std::optional<double> meanOf(const QList<double> &values)
 {
@@ -155,24 +165,42 @@ Chart GroupSummary::chart(const QString &title) const
     chart.columnTitle = conditionAxisTitle();
     chart.y = greyLevelAxis();
     chart.referenceName = QStringLiteral("テスト刺激の正方形");
-    ChartSeries observers{
-        QStringLiteral("各観察者の主観的等価点"), MarkShape::Circle, QColor(86, 180, 233), 4, {}};
+    // Each observer one mark, the same in every column: up to 20 tell apart by shape and colour.
+    static const QList<MarkShape> shapes{MarkShape::Circle, MarkShape::TriangleUp,
+                                         MarkShape::Diamond, MarkShape::TriangleDown};
+    static const QList<QColor> colours{QColor(0, 114, 178), QColor(230, 159, 0),
+                                       QColor(0, 158, 115), QColor(204, 121, 167),
+                                       QColor(86, 180, 233)};
+    const bool named = m_observers.size() <= mostObserversNamed;
+    for (const QString &observer : m_observers.keys()) {
+        const qsizetype place = chart.series.size();
+        chart.series.append({named ? observer : QString(),
+                             shapes[place % shapes.size()],
+                             colours[place % colours.size()],
+                             4.5,
+                             {}});
+    }
+    if (!named)
+        chart.notes << QCoreApplication::translate("GroupSummary",
+                                                   "色と形の印は各観察者の主観的等価点（観察者 %n "
+                                                   "人。凡例に名前を挙げるのは %1 人まで）",
+                                                   nullptr, int(m_observers.size()))
+                           .arg(mostObserversNamed);
+    // Drawn last, above the observers' dots.
     ChartSeries group{
         QStringLiteral("平均（± 1 標準誤差）"), MarkShape::Diamond, QColor(0, 0, 0), 6, {}};
-    // The observers side by side on the column's left, each in the same place in every column.
-    const double across = double(std::max<qsizetype>(m_observers.size() - 1, 1));
-    for (const Condition &condition : conditions()) {
+    const QList<Condition> all = conditions();
+    for (const Condition &condition : all.first(shownColumns(all.size(), chart))) {
         const qsizetype column = chart.columns.size();
         chart.columns << conditionName(condition.stimulus);
         chart.references << (condition.stimulus.testSquare
                                  ? std::optional(double(*condition.stimulus.testSquare))
                                  : std::nullopt);
         for (const auto &[observer, pse] : condition.pses)
-            observers.points.append(
-                {column, pse, std::nullopt, -0.38 + 0.34 * double(observer) / across});
+            chart.series[observer].points.append({column, pse, std::nullopt, sideways(observer)});
         if (condition.meanPse)
-            group.points.append({column, *condition.meanPse, condition.standardError, 0.24});
+            group.points.append({column, *condition.meanPse, condition.standardError, 0});
     }
-    chart.series = {observers, group};
+    chart.series << group;
     return chart;
 }

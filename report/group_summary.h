@@ -22,8 +22,11 @@ public:
     // One row per observer and condition, then one per condition with the observer `group`.
     [[nodiscard]] QByteArray tsv() const;
     [[nodiscard]] static const QList<ResultColumn> &columns();
-    // Per condition, each observer's PSE as a dot and the group's mean with ± one standard error.
+    // Per condition, each observer's PSE as a dot, moved sideways by a fixed amount of their own,
+    // and above them the group's mean with ± one standard error. Each observer has a mark of
+    // their own in every column, named in the legend when there are at most `mostObserversNamed`.
     [[nodiscard]] Chart chart(const QString &title) const;
+    static constexpr qsizetype mostObserversNamed = 12;
 
     // A condition over observers.
     struct Condition

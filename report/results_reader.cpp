@@ -1,6 +1,8 @@
 #include "report/results_reader.h"
 
-#include <QDirIterator>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -9,34 +11,92 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
-const QRegularExpression resultsName(
-    QStringLiteral("^sub-([A-Za-z0-9]+)_ses-[A-Za-z0-9]+_task-lightness_run-[0-9]+_beh\\.tsv$"));
+const QRegularExpression resultsName(QStringLiteral(
+    "^sub-([A-Za-z0-9]+)_ses-([A-Za-z0-9]+)_task-lightness_run-([0-9]+)_beh\\.tsv$"));
 
-QString lineText(const QByteArray &line)
+// Longer than any line or sidecar the program writes: a row's numbers take a few hundred bytes and
+// its condition label comes from a design file of at most 10 MiB. Anything longer is damage, and
+// is read no further, so that it never has to be held whole.
+constexpr qint64 longestLine = 16 * 1024 * 1024;
+
+QString pathText(const std::filesystem::path &path)
 {
-    QByteArray text = line;
-    while (text.endsWith('\n') || text.endsWith('\r'))
-        text.chop(1);
-    return QString::fromUtf8(text);
+    return QDir::fromNativeSeparators(QString::fromStdU16String(path.u16string()));
+}
+
+void findIn(const std::filesystem::path &folder, QList<FoundResults> &found)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entry(folder, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        const std::filesystem::path &path = entry->path();
+        const QString name = QString::fromStdU16String(path.filename().u16string());
+        if (name.startsWith(u'.'))
+            continue;
+        std::error_code statusError;
+        const std::filesystem::file_status own = entry->symlink_status(statusError);
+        if (std::filesystem::is_directory(own)) {
+            findIn(path, found);
+            continue;
+        }
+        if (!resultsName.match(name).hasMatch())
+            continue;
+        const std::filesystem::file_status target = entry->status(statusError);
+        if (std::filesystem::is_regular_file(target))
+            found.append({pathText(path), {}});
+        else if (std::filesystem::is_symlink(own) && !std::filesystem::exists(target))
+            found.append(
+                {pathText(path),
+                 QCoreApplication::translate("ResultsReader", "リンクの先がありません（%1）")
+                     .arg(pathText(std::filesystem::read_symlink(path, statusError)))});
+        else
+            found.append({pathText(path),
+                          QCoreApplication::translate("ResultsReader", "ファイルではありません")});
+    }
+    if (error)
+        found.append({pathText(folder),
+                      QCoreApplication::translate("ResultsReader", "フォルダを開けません: %1")
+                          .arg(QString::fromLocal8Bit(error.message()))});
+}
+
+// Reads the next line into `line`, its end kept; false at the end of the file. A line longer than
+// `longestLine` is read only a little past it, never whole.
+bool readLine(QFile &file, QByteArray &line)
+{
+    constexpr qsizetype piece = 64 * 1024;
+    line.resize(0); // its room kept for the next
+    while (!file.atEnd() && !line.endsWith('\n') && line.size() <= longestLine) {
+        const qsizetype start = line.size();
+        line.resize(start + piece + 1);
+        const qint64 read = file.readLine(line.data() + start, piece + 1);
+        line.resize(start + std::max<qint64>(read, 0));
+        if (read <= 0)
+            break;
+    }
+    return !line.isEmpty();
+}
+
+QString lineText(QByteArrayView line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
 }
 
 } // namespace
 
-QStringList findResultsFiles(const QString &folder)
+QList<FoundResults> findResultsFiles(const QString &folder)
 {
-    QStringList paths;
-    QDirIterator files(folder, {QStringLiteral("sub-*_ses-*_task-lightness_run-*_beh.tsv")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (resultsName.match(QFileInfo(path).fileName()).hasMatch())
-            paths << path;
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
+    QList<FoundResults> found;
+    findIn(std::filesystem::path(folder.toStdU16String()), found);
+    std::sort(found.begin(), found.end(),
+              [](const FoundResults &a, const FoundResults &b) { return a.path < b.path; });
+    return found;
 }
 
 ReadResults readResults(const QString &path)
@@ -47,7 +107,8 @@ ReadResults readResults(const QString &path)
         read.settings = {};
         return read;
     };
-    read.observer = resultsName.match(QFileInfo(path).fileName()).captured(1);
+    const QRegularExpressionMatch name = resultsName.match(QFileInfo(path).fileName());
+    read.observer = name.captured(1);
 
     const QString sidecarPath =
         path.chopped(int(QStringLiteral(".tsv").size())) + QStringLiteral(".json");
@@ -55,6 +116,12 @@ ReadResults readResults(const QString &path)
     if (!sidecarFile.open(QIODevice::ReadOnly))
         return leftOut(QStringLiteral("サイドカー %1 を読めません: %2")
                            .arg(sidecarPath, sidecarFile.errorString()));
+    if (sidecarFile.size() > longestLine)
+        return leftOut(QCoreApplication::translate(
+                           "ResultsReader",
+                           "サイドカー %1 がこのプログラムの書くどのサイドカーより大きく、"
+                           "壊れています")
+                           .arg(sidecarPath));
     QJsonParseError error;
     const QJsonDocument sidecar = QJsonDocument::fromJson(sidecarFile.readAll(), &error);
     if (!sidecar.isObject())
@@ -65,11 +132,31 @@ ReadResults readResults(const QString &path)
         return leftOut(
             QStringLiteral("サイドカーの観察者（%1）がファイル名の観察者（%2）と違います")
                 .arg(observer, read.observer));
+    const QString started = sidecar.object().value(QStringLiteral("StartTime")).toString();
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return leftOut(QStringLiteral("読めません: %1").arg(file.errorString()));
-    const QStringList header = lineText(file.readLine()).split(u'\t');
+    QByteArray line;
+    int number = 0;
+    const auto nextLine = [&] {
+        ++number;
+        return readLine(file, line);
+    };
+    const auto tooLong = [&] { return line.size() > longestLine; };
+    const auto damaged = [&] {
+        return leftOut(QCoreApplication::translate(
+                           "ResultsReader",
+                           "%1 行目がこのプログラムの書くどの行より長く（%2 MiB を超えます）、"
+                           "壊れています")
+                           .arg(number)
+                           .arg(longestLine / (1024 * 1024)));
+    };
+
+    const bool first = nextLine();
+    if (tooLong())
+        return damaged();
+    const QStringList header = first ? lineText(line).split(u'\t') : QStringList();
     QStringList missing;
     for (const ResultColumn &column :
          resultColumns({header.contains(QStringLiteral("design_row"))})) {
@@ -79,16 +166,25 @@ ReadResults readResults(const QString &path)
     if (!missing.isEmpty())
         return leftOut(QStringLiteral("このプログラムの列がありません（%1）")
                            .arg(missing.join(QStringLiteral(", "))));
-    for (int line = 2; !file.atEnd(); ++line) {
-        const QString text = lineText(file.readLine());
+    QCryptographicHash rows(QCryptographicHash::Sha256);
+    while (nextLine()) {
+        if (tooLong())
+            return damaged();
+        const QString text = lineText(line);
         if (text.isEmpty())
             continue;
         const std::optional<TrialRow> row = rowFromTsv(header, text);
         if (!row)
-            return leftOut(QStringLiteral("%1 行目が試行の行として読めません").arg(line));
+            return leftOut(QStringLiteral("%1 行目が試行の行として読めません").arg(number));
         read.settings.add(*row);
+        if (started.isEmpty())
+            rows.addData(line);
+        ++read.trials;
     }
     if (file.error() != QFileDevice::NoError)
         return leftOut(QStringLiteral("読めません: %1").arg(file.errorString()));
+    read.run = QStringList{read.observer, name.captured(2), name.captured(3),
+                           started.isEmpty() ? QString::fromLatin1(rows.result().toHex()) : started}
+                   .join(u'\t');
     return read;
 }

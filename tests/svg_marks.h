@@ -14,9 +14,30 @@
 
 struct SvgMark
 {
-    QString shape; // "circle", or "path" for a closed polygon
+    QString shape;   // "circle", or "path" for a closed polygon
+    int corners = 0; // of a polygon
     QColor fill;
     QPointF centre;
+    QRectF bounds;
+    int order = 0; // among the marks and lines, as drawn
+};
+
+// An open line: a bar, its end, a grid line.
+struct SvgLine
+{
+    QColor stroke;
+    QList<QPointF> points;
+    int order = 0;
+};
+
+struct SvgText
+{
+    QStringList lines;
+    QList<double> widths; // of each line, as the picture holds it to
+    QPointF at;           // the first line's
+    QString anchor;
+    QString family;
+    QString transform;
 };
 
 struct SvgPicture
@@ -24,7 +45,13 @@ struct SvgPicture
     QSizeF size;
     QRectF frame; // the plot's
     QList<SvgMark> marks;
+    QList<SvgLine> lines;
+    QList<SvgText> texts;
     QString error; // empty when it was read
+
+    // The axis's 0 and 255 stand this far inside the frame, so that a mark at either end is drawn
+    // whole within it.
+    static constexpr double inset = 10;
 
     // The marks of one colour inside the frame (the legend's samples are outside it).
     [[nodiscard]] QList<SvgMark> plotted(const QColor &fill) const
@@ -35,10 +62,10 @@ struct SvgPicture
                 found << mark;
         return found;
     }
-    // The height of a grey level on an axis from 0 at the frame's foot to 255 at its head.
+    // The height of a grey level on an axis from 0 near the frame's foot to 255 near its head.
     [[nodiscard]] double yOfGreyLevel(double value) const
     {
-        return frame.bottom() - value / 255 * frame.height();
+        return frame.bottom() - inset - value / 255 * (frame.height() - 2 * inset);
     }
     // The column, from 0, that holds a point.
     [[nodiscard]] int columnAt(double x, int columns) const
@@ -66,12 +93,40 @@ inline SvgPicture readSvgMarks(const QString &path)
     picture.frame = QRectF(
         frame[QStringLiteral("x")].toDouble(), frame[QStringLiteral("y")].toDouble(),
         frame[QStringLiteral("width")].toDouble(), frame[QStringLiteral("height")].toDouble());
+    const auto number = [](const QJsonObject &object, const char *name) {
+        return object[QLatin1String(name)].toDouble();
+    };
     for (const QJsonValue &value : read[QStringLiteral("marks")].toArray()) {
         const QJsonObject mark = value.toObject();
-        picture.marks.append(
-            {mark[QStringLiteral("shape")].toString(),
-             QColor(mark[QStringLiteral("fill")].toString()),
-             QPointF(mark[QStringLiteral("x")].toDouble(), mark[QStringLiteral("y")].toDouble())});
+        picture.marks.append({mark[QStringLiteral("shape")].toString(),
+                              mark[QStringLiteral("corners")].toInt(),
+                              QColor(mark[QStringLiteral("fill")].toString()),
+                              QPointF(number(mark, "x"), number(mark, "y")),
+                              QRectF(QPointF(number(mark, "left"), number(mark, "top")),
+                                     QPointF(number(mark, "right"), number(mark, "bottom"))),
+                              mark[QStringLiteral("order")].toInt()});
+    }
+    for (const QJsonValue &value : read[QStringLiteral("lines")].toArray()) {
+        const QJsonObject line = value.toObject();
+        SvgLine drawn{QColor(line[QStringLiteral("stroke")].toString()),
+                      {},
+                      line[QStringLiteral("order")].toInt()};
+        for (const QJsonValue &point : line[QStringLiteral("points")].toArray())
+            drawn.points << QPointF(point[0].toDouble(), point[1].toDouble());
+        picture.lines << drawn;
+    }
+    for (const QJsonValue &value : read[QStringLiteral("texts")].toArray()) {
+        const QJsonObject text = value.toObject();
+        QStringList lines;
+        for (const QJsonValue &line : text[QStringLiteral("lines")].toArray())
+            lines << line.toString();
+        QList<double> widths;
+        for (const QJsonValue &width : text[QStringLiteral("widths")].toArray())
+            widths << width.toDouble();
+        picture.texts.append({lines, widths, QPointF(number(text, "x"), number(text, "y")),
+                              text[QStringLiteral("anchor")].toString(),
+                              text[QStringLiteral("family")].toString(),
+                              text[QStringLiteral("transform")].toString()});
     }
     return picture;
 }

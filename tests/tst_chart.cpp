@@ -1,10 +1,14 @@
-// The session's picture: each condition's marks where its figures put them, read back from the SVG
-// by an independent reader (Python's xml.etree) and from the PNG's pixels; and a value axis in
-// other units than grey levels.
+// The pictures: each condition's marks where its figures put them, read back from the SVG by an
+// independent reader (Python's xml.etree) and from the PNG's pixels; a value axis in other units
+// than grey levels; bars and marks kept inside the frame; labels whole, anchored and given the
+// room there is; a picture of bounded size however many conditions; and in the group's picture,
+// each observer's own mark and the mean drawn above them.
 
 #include "recording/summary_chart.h"
+#include "report/group_summary.h"
 #include "tests/svg_marks.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +31,15 @@ TrialRow setting(const QString &condition, PresentationOrder order, int value, i
     row.testSide = 60;
     row.comparisonSurround = 255;
     return row;
+}
+
+// A mark's shape and colour: a triangle pointing up has its centre below its bounds' middle.
+QString kindOf(const SvgMark &mark)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(mark.fill.name())
+        .arg(mark.corners)
+        .arg(mark.centre.y() > mark.bounds.center().y() + 0.01 ? "up" : "");
 }
 
 struct ExpectedMark
@@ -61,6 +74,15 @@ private slots:
     void marksStandAtTheFigures_data();
     void marksStandAtTheFigures();
     void valueAxisInOtherUnits();
+    void barsAndMarksStayInsideTheFrame_data();
+    void barsAndMarksStayInsideTheFrame();
+    void eachLabelIsOneAnchoredText();
+    void labelsUseTheRoomThereIs_data();
+    void labelsUseTheRoomThereIs();
+    void manyConditionsKeepThePictureBounded_data();
+    void manyConditionsKeepThePictureBounded();
+    void eachObserverKeepsAMarkOfTheirOwn_data();
+    void eachObserverKeepsAMarkOfTheirOwn();
 };
 
 void TestChart::marksStandAtTheFigures_data()
@@ -156,6 +178,277 @@ void TestChart::valueAxisInOtherUnits()
     const double quarter = svg.frame.height() / 4;
     QVERIFY(png.pixelColor(x, int(svg.frame.center().y() - quarter / 2)).lightness() < 100);
     QVERIFY(png.pixelColor(x, int(svg.frame.center().y() - quarter - 6)).lightness() > 200);
+}
+
+void TestChart::barsAndMarksStayInsideTheFrame_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("spread"); // 0: no bar
+    QTest::addColumn<bool>("cutAbove");
+    QTest::addColumn<bool>("cutBelow");
+    QTest::newRow("settings of 0 and 255: a bar past both ends") << 127.5 << 180.3 << true << true;
+    QTest::newRow("a bar a little past 255") << 149.0 << 108.6 << false << false;
+    QTest::newRow("a bar well past 255") << 200.0 << 100.0 << true << false;
+    QTest::newRow("a bar past 0") << 30.0 << 50.0 << false << true;
+    QTest::newRow("a mark at 255") << 255.0 << 0.0 << false << false;
+    QTest::newRow("a mark at 0") << 0.0 << 0.0 << false << false;
+}
+
+void TestChart::barsAndMarksStayInsideTheFrame()
+{
+    QFETCH(double, value);
+    QFETCH(double, spread);
+    QFETCH(bool, cutAbove);
+    QFETCH(bool, cutBelow);
+    Chart chart;
+    chart.title = QStringLiteral("観察者 P01");
+    chart.columns = {QStringLiteral("A"), QStringLiteral("B")};
+    chart.y = greyLevelAxis();
+    chart.series = {{QStringLiteral("PSE"),
+                     MarkShape::TriangleDown,
+                     ascendingColour,
+                     6,
+                     {{0, value, spread > 0 ? std::optional(spread) : std::nullopt, 0}}}};
+    QImage png;
+    const SvgPicture svg = pictureOf(chart, &png);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+
+    // Everything of the series left of the legend lies within the frame.
+    const QList<SvgMark> plotted = svg.plotted(ascendingColour);
+    QCOMPARE(plotted.size(), 1);
+    QVERIFY(svg.frame.contains(plotted[0].bounds));
+    int arrowsUp = 0, arrowsDown = 0, caps = 0;
+    for (const SvgLine &line : svg.lines) {
+        if (line.stroke != ascendingColour || line.points[0].x() > svg.frame.right())
+            continue;
+        for (const QPointF &point : line.points)
+            QVERIFY2(svg.frame.contains(point),
+                     qPrintable(QStringLiteral("%1, %2").arg(point.x()).arg(point.y())));
+        if (line.points.size() == 3) { // an open arrowhead, pointing past the end it stands for
+            (line.points[1].y() < line.points[0].y() ? arrowsUp : arrowsDown) += 1;
+        } else if (line.points.size() == 2 && line.points[0].y() == line.points[1].y()) {
+            ++caps;
+        }
+    }
+    QCOMPARE(arrowsUp, int(cutAbove));
+    QCOMPARE(arrowsDown, int(cutBelow));
+    QCOMPARE(caps, spread > 0 ? 2 - int(cutAbove) - int(cutBelow) : 0);
+    // In the PNG, nothing of it outside the frame: the bar's column is white just above and below.
+    const int x = plotted[0].centre.toPoint().x();
+    for (int y = int(svg.frame.top()) - 12; y < int(svg.frame.top()) - 1; ++y)
+        QCOMPARE(png.pixelColor(x, y), QColor(Qt::white));
+    for (int y = int(svg.frame.bottom()) + 2; y < int(svg.frame.bottom()) + 7; ++y)
+        QCOMPARE(png.pixelColor(x, y), QColor(Qt::white));
+}
+
+void TestChart::eachLabelIsOneAnchoredText()
+{
+    using O = PresentationOrder;
+    const Chart chart = summaryChart(summarize({setting("dark", O::Ascending, 100, 140),
+                                                setting("light", O::Descending, 180, 140)}),
+                                     QStringLiteral("観察者 P01　セッション S1　ラン 1"));
+    QImage png;
+    const SvgPicture svg = pictureOf(chart, &png);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+
+    QStringList expected{chart.title, chart.y.title, chart.columnTitle, chart.referenceName};
+    expected << chart.columns;
+    for (const ChartSeries &series : chart.series)
+        expected << series.name;
+    for (int tick = 0; tick <= 250; tick += 50)
+        expected << QString::number(tick);
+    QStringList texts;
+    const QStringList installed = QFontDatabase::families();
+    for (const SvgText &text : svg.texts) {
+        texts << text.lines.join(QString());
+        QVERIFY2(
+            QStringList({QStringLiteral("start"), QStringLiteral("middle"), QStringLiteral("end")})
+                .contains(text.anchor),
+            qPrintable(text.anchor));
+        // The font drawn with first, one a browser here finds; a generic family last.
+        const QStringList families = text.family.split(QStringLiteral(", "));
+        QVERIFY2(installed.contains(QString(families.first()).remove(u'\'')),
+                 qPrintable(text.family));
+        QCOMPARE(families.last(), QStringLiteral("sans-serif"));
+    }
+    texts.sort();
+    expected.sort();
+    QCOMPARE(texts, expected); // each label whole, once
+}
+
+void TestChart::labelsUseTheRoomThereIs_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<bool>("whole"); // or shortened in the middle
+    QTest::newRow("stimulus values, given the room they need")
+        << QStringList{QStringLiteral("200/140/60/255"), QStringLiteral("200/140/60/128")} << true;
+    QTest::newRow("long labels that begin alike, wrapped")
+        << QStringList{QStringLiteral("明るい周辺・大きい正方形・比較刺激は左"),
+                       QStringLiteral("明るい周辺・大きい正方形・比較刺激は右")}
+        << true;
+    const QString beginning = QStringLiteral("暗い周辺").repeated(20);
+    QTest::newRow("labels too long for three lines")
+        << QStringList{beginning + QStringLiteral("・左"), beginning + QStringLiteral("・右")}
+        << false;
+}
+
+void TestChart::labelsUseTheRoomThereIs()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(bool, whole);
+    Chart chart;
+    chart.title = QStringLiteral("ラベル");
+    chart.columns = labels;
+    chart.y = greyLevelAxis();
+    QImage png;
+    const SvgPicture svg = pictureOf(chart, &png);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+    const double columnWidth = svg.frame.width() / double(labels.size());
+    QStringList shown;
+    for (qsizetype column = 0; column < labels.size(); ++column) {
+        const QString &label = labels[column];
+        const double middle = svg.frame.left() + (double(column) + 0.5) * columnWidth;
+        const auto text = std::find_if(svg.texts.begin(), svg.texts.end(), [&](const SvgText &t) {
+            return t.at.y() > svg.frame.bottom() && std::abs(t.at.x() - middle) < 0.5;
+        });
+        QVERIFY2(text != svg.texts.end(), qPrintable(label));
+        QCOMPARE(text->anchor, QStringLiteral("middle"));
+        QVERIFY(text->lines.size() <= 3);
+        for (const double width : text->widths)
+            QVERIFY2(width > 0 && width <= columnWidth - 4, qPrintable(text->lines.join(u'|')));
+        const QString joined = text->lines.join(QString());
+        if (whole) {
+            QCOMPARE(joined, label);
+        } else {
+            const QStringList ends = joined.split(u'…');
+            QCOMPARE(ends.size(), 2);
+            QVERIFY2(label.startsWith(ends[0]) && label.endsWith(ends[1]), qPrintable(joined));
+        }
+        shown << joined;
+    }
+    shown.removeDuplicates();
+    QCOMPARE(shown.size(), labels.size()); // told apart
+}
+
+void TestChart::manyConditionsKeepThePictureBounded_data()
+{
+    QTest::addColumn<int>("conditions");
+    QTest::newRow("one more than there is room for") << 31;
+    QTest::newRow("3000 conditions") << 3000;
+}
+
+void TestChart::manyConditionsKeepThePictureBounded()
+{
+    QFETCH(int, conditions);
+    QList<TrialRow> rows;
+    for (int condition = 0; condition < conditions; ++condition)
+        rows << setting(QString::number(condition), PresentationOrder::Ascending, 100, 140);
+    const QString title = QStringLiteral("観察者 P01");
+    const Chart chart = summaryChart(summarize(rows), title);
+    const Chart room = summaryChart(summarize(rows.first(mostChartColumns)), title);
+    QCOMPARE(chartSize(chart), chartSize(room)); // no larger than for as many as it shows
+
+    QImage png;
+    const SvgPicture svg = pictureOf(chart, &png);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+    QCOMPARE(png.size(), chartSize(chart)); // encoded whole
+    QCOMPARE(svg.plotted(pseColour).size(), mostChartColumns);
+    const QString more = QString::number(conditions - mostChartColumns);
+    QVERIFY(std::any_of(svg.texts.begin(), svg.texts.end(), [&](const SvgText &text) {
+        return text.lines.join(QString()).contains(QStringLiteral("ほか %1 条件").arg(more));
+    }));
+}
+
+void TestChart::eachObserverKeepsAMarkOfTheirOwn_data()
+{
+    QTest::addColumn<int>("observers");
+    QTest::newRow("3 observers") << 3;
+    QTest::newRow("12 observers: as many as the legend names") << 12;
+    QTest::newRow("100 observers") << 100;
+}
+
+void TestChart::eachObserverKeepsAMarkOfTheirOwn()
+{
+    QFETCH(int, observers);
+    using O = PresentationOrder;
+    // Observer i sets 60 + i in the dark and 220 − i in the light: no two at one height.
+    GroupSummary group;
+    QStringList names;
+    for (int i = 0; i < observers; ++i) {
+        SettingsTally settings;
+        settings.add(setting("dark", O::Ascending, 60 + i, 140));
+        settings.add(setting("light", O::Ascending, 220 - i, 140));
+        names << QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+        group.add(names.last(), settings);
+    }
+    QImage png;
+    const SvgPicture svg = pictureOf(group.chart(QStringLiteral("観察者")), &png);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+    const QColor meanColour(0, 0, 0);
+    const double columnWidth = svg.frame.width() / 2;
+
+    QList<SvgMark> dots, means;
+    for (const SvgMark &mark : svg.marks) {
+        if (mark.centre.x() < svg.frame.right())
+            (mark.fill == meanColour ? means : dots) << mark;
+    }
+    QCOMPARE(dots.size(), 2 * observers);
+    QCOMPARE(means.size(), 2);
+    const auto dotAt = [&](int column, double value) {
+        return std::find_if(dots.begin(), dots.end(), [&](const SvgMark &mark) {
+            return svg.columnAt(mark.centre.x(), 2) == column &&
+                   std::abs(mark.centre.y() - svg.yOfGreyLevel(value)) < 0.01;
+        });
+    };
+    QSet<QString> kinds;
+    for (int i = 0; i < observers; ++i) {
+        const auto dark = dotAt(0, 60 + i), light = dotAt(1, 220 - i);
+        QVERIFY(dark != dots.end() && light != dots.end());
+        // The same mark, in the same place of each column.
+        QCOMPARE(kindOf(*light), kindOf(*dark));
+        QVERIFY(std::abs(light->centre.x() - dark->centre.x() - columnWidth) < 0.01);
+        // Beside the mean, never behind it.
+        for (const SvgMark &mean : means)
+            QVERIFY(!QRectF(dark->bounds.left(), 0, dark->bounds.width(), 1)
+                         .intersects(QRectF(mean.bounds.left(), 0, mean.bounds.width(), 1)));
+        kinds << kindOf(*dark);
+        // Named in the legend beside a sample of it, where the legend has room for all.
+        const auto named = std::find_if(svg.texts.begin(), svg.texts.end(), [&](const SvgText &t) {
+            return t.lines == QStringList{names[i]};
+        });
+        if (observers > GroupSummary::mostObserversNamed) {
+            QVERIFY(named == svg.texts.end());
+            continue;
+        }
+        QVERIFY2(named != svg.texts.end(), qPrintable(names[i]));
+        QVERIFY(std::any_of(svg.marks.begin(), svg.marks.end(), [&](const SvgMark &mark) {
+            return mark.centre.x() > svg.frame.right() && mark.centre.x() < named->at.x() &&
+                   std::abs(mark.centre.y() - named->at.y()) < 8 && kindOf(mark) == kindOf(*dark);
+        }));
+    }
+    QCOMPARE(kinds.size(), std::min(observers, 20)); // told apart
+    if (observers > GroupSummary::mostObserversNamed)
+        QVERIFY(std::any_of(svg.texts.begin(), svg.texts.end(), [&](const SvgText &text) {
+            return text.lines.join(QString()).contains(
+                QStringLiteral("観察者 %1 人").arg(observers));
+        }));
+
+    // The mean and its bar drawn after every dot, and seen in the PNG.
+    int lastDot = 0;
+    for (const SvgMark &dot : std::as_const(dots))
+        lastDot = std::max(lastDot, dot.order);
+    for (const SvgMark &mean : std::as_const(means)) {
+        QVERIFY(mean.order > lastDot);
+        QCOMPARE(png.pixelColor(mean.centre.toPoint()), meanColour);
+    }
+    int bars = 0;
+    for (const SvgLine &line : svg.lines) {
+        if (line.stroke == meanColour && line.points[0].x() < svg.frame.right()) {
+            QVERIFY(line.order > lastDot);
+            ++bars;
+        }
+    }
+    QVERIFY(bars >= 2);
 }
 
 QTEST_MAIN(TestChart)

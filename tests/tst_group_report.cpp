@@ -1,7 +1,8 @@
 // The group report, through the built program without a display: its table against an independent
 // computation with Python's statistics module, its picture with one mark per observer's PSE (the
-// SVG read by Python's xml.etree, the PNG's pixels), folders with nothing to report, and an
-// earlier report that a failed one leaves whole.
+// SVG read by Python's xml.etree, the PNG's pixels), folders with nothing to report, an earlier
+// report that a failed one leaves whole, paths that cannot be read named, copies of a run counted
+// once, and a damaged file's endless line read without holding it.
 //
 // The fixtures (tests/report_fixtures) are results files as the program writes them: two
 // observers, two sessions of one of them (in a BIDS dataset's folders), a condition that only one
@@ -21,14 +22,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString fixtures = QStringLiteral(LIGHTNESS_TESTS_DIR "/report_fixtures");
 const QStringList reportFiles{
     QStringLiteral("group_summary.tsv"), QStringLiteral("group_summary.json"),
     QStringLiteral("group_summary.svg"), QStringLiteral("group_summary.png")};
-const QColor observerColour(86, 180, 233);
 const QColor groupColour(0, 0, 0);
+const QString usedRun = QStringLiteral("sub-P03_ses-S1_task-lightness_run-1_beh");
 
 struct Outcome
 {
@@ -55,6 +58,22 @@ Outcome report(const QStringList &arguments)
     return outcome;
 }
 
+// A copy of the fixtures, or of the named ones, into `to`.
+bool copyFixtures(const QString &to, const QStringList &names = {})
+{
+    QDirIterator files(fixtures, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(fixtures).relativeFilePath(path);
+        if (!names.isEmpty() && !names.contains(QFileInfo(path).completeBaseName()))
+            continue;
+        const QString copy = QDir(to).filePath(relative);
+        if (!QDir().mkpath(QFileInfo(copy).path()) || !QFile::copy(path, copy))
+            return false;
+    }
+    return true;
+}
+
 QList<QStringList> rowsOf(const QByteArray &tsv)
 {
     QList<QStringList> rows;
@@ -75,6 +94,13 @@ private slots:
     void nothingToReport_data();
     void nothingToReport();
     void failedReportLeavesTheEarlierOneWhole();
+    void failedRenamePutsTheEarlierReportBack_data();
+    void failedRenamePutsTheEarlierReportBack();
+    void unreadablePathsAreNamed_data();
+    void unreadablePathsAreNamed();
+    void copiesOfARunCountOnce_data();
+    void copiesOfARunCountOnce();
+    void endlessLineIsLeftOutWithoutHoldingIt();
 };
 
 void TestGroupReport::tableAgreesWithAnIndependentComputation()
@@ -110,17 +136,12 @@ void TestGroupReport::tableAgreesWithAnIndependentComputation()
     for (qsizetype row = 0; row < expected.size(); ++row) {
         QCOMPARE(table[row].size(), expected[row].size());
         for (qsizetype field = 0; field < expected[row].size(); ++field) {
-            bool numbers = false, read = false;
-            const double want = expected[row][field].toDouble(&numbers);
-            const double got = table[row][field].toDouble(&read);
+            // Python's "%.3f" rounds as R and pandas print: the program's figures print the same.
             const QString where =
                 QStringLiteral("row %1 column %2: %3, not %4")
                     .arg(row)
                     .arg(expected[0][field], table[row][field], expected[row][field]);
-            if (numbers && read)
-                QVERIFY2(std::abs(got - want) < 0.0011, qPrintable(where));
-            else
-                QVERIFY2(table[row][field] == expected[row][field], qPrintable(where));
+            QVERIFY2(table[row][field] == expected[row][field], qPrintable(where));
         }
     }
     // Every column is described, and the counts are kept.
@@ -160,9 +181,12 @@ void TestGroupReport::pictureHasOneMarkPerObserversPse()
             << qMakePair(column, row[pse].toDouble());
     }
     QCOMPARE(conditions.size(), 4);
-    for (const auto &[colour, expected] :
-         {qMakePair(observerColour, observers), qMakePair(groupColour, groups)}) {
-        const QList<SvgMark> plotted = svg.plotted(colour);
+    QList<SvgMark> dots, means;
+    for (const SvgMark &mark : svg.marks) {
+        if (svg.frame.contains(mark.centre))
+            (mark.fill == groupColour ? means : dots) << mark;
+    }
+    for (const auto &[plotted, expected] : {qMakePair(dots, observers), qMakePair(means, groups)}) {
         QCOMPARE(plotted.size(), expected.size()); // one mark per dot
         QList<QPair<int, double>> seen;
         for (const SvgMark &mark : plotted) {
@@ -176,7 +200,7 @@ void TestGroupReport::pictureHasOneMarkPerObserversPse()
                 qPrintable(
                     QStringLiteral("a mark at %1, %2").arg(mark.centre.x()).arg(mark.centre.y())));
             seen << *at;
-            QCOMPARE(png.pixelColor(mark.centre.toPoint()), colour);
+            QCOMPARE(png.pixelColor(mark.centre.toPoint()), mark.fill);
         }
         // Two observers with the same PSE would still be two marks: none is counted twice here.
         std::sort(seen.begin(), seen.end());
@@ -245,6 +269,215 @@ void TestGroupReport::failedReportLeavesTheEarlierOneWhole()
     for (const QString &file : reportFiles)
         QCOMPARE(readFile(into.filePath(file)), QByteArray("earlier report"));
     QCOMPARE(into.entryList(QDir::Files | QDir::Hidden).size(), reportFiles.size() + 1); // the BMP
+}
+
+void TestGroupReport::failedRenamePutsTheEarlierReportBack_data()
+{
+    // A folder where a file of the report goes: no rename puts a file there.
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("putBack"); // said of those renamed already
+    QTest::newRow("the picture, renamed last")
+        << reportFiles[3] << reportFiles.first(3).join(QStringLiteral("、"));
+    QTest::newRow("the table, renamed first") << reportFiles[0] << QString();
+}
+
+void TestGroupReport::failedRenamePutsTheEarlierReportBack()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, putBack);
+    QTemporaryDir out;
+    const QDir into(out.path());
+    for (const QString &file : reportFiles) {
+        if (file == blocked) {
+            QVERIFY(into.mkpath(file + QStringLiteral("/inside")));
+            continue;
+        }
+        QFile earlier(into.filePath(file));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier report");
+    }
+    const Outcome outcome =
+        report({QStringLiteral("--report"), fixtures, QStringLiteral("--out"), out.path()});
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(
+        outcome.errors.contains(QStringLiteral("%1 を書き込めません").arg(into.filePath(blocked))),
+        qPrintable(outcome.errors));
+    for (const QString &file : reportFiles) {
+        if (file != blocked)
+            QCOMPARE(readFile(into.filePath(file)), QByteArray("earlier report"));
+    }
+    QVERIFY(QFileInfo(into.filePath(blocked + QStringLiteral("/inside"))).isDir());
+    QCOMPARE(outcome.errors.contains(QStringLiteral("%1 は前の版に戻しました").arg(putBack)),
+             !putBack.isEmpty());
+    // Nothing left beside them: no new file, no second name of an old one.
+    QCOMPARE(into.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             reportFiles.size());
+}
+
+void TestGroupReport::unreadablePathsAreNamed_data()
+{
+    QTest::addColumn<QString>("kind"); // what is made, beside a run that can be read
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link that leads nowhere")
+        << "link" << QStringLiteral("sub-P09_ses-S1_task-lightness_run-1_beh.tsv")
+        << QStringLiteral("リンクの先がありません");
+    QTest::newRow("pipe named like a results file")
+        << "pipe" << QStringLiteral("sub-P09_ses-S1_task-lightness_run-1_beh.tsv")
+        << QStringLiteral("ファイルではありません");
+    QTest::newRow("folder that cannot be opened")
+        << "folder" << QStringLiteral("sub-P09") << QStringLiteral("フォルダを開けません");
+}
+
+// The folder that cannot be opened is for an ordinary user: root opens any. The CTest entry
+// tst_group_report_as_user runs that case as one.
+void TestGroupReport::unreadablePathsAreNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QVERIFY(copyFixtures(folder.path(), {usedRun}));
+    const QString where = folder.filePath(path);
+    if (kind == QStringLiteral("link")) {
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone.tsv")), where));
+    } else if (kind == QStringLiteral("pipe")) {
+        QCOMPARE(mkfifo(QFile::encodeName(where).constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkpath(where + QStringLiteral("/ses-S1/beh")));
+        QVERIFY(QFile::setPermissions(where, {}));
+        if (QDir(where).isReadable())
+            QSKIP("this user opens every folder: tst_group_report_as_user runs this as another");
+    }
+
+    const Outcome outcome = report({QStringLiteral("--report"), folder.path()});
+    QFile::setPermissions(where, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(outcome.errors.contains(QStringLiteral("除外: %1: %2").arg(where, reason)),
+             qPrintable(outcome.errors));
+    QVERIFY2(outcome.out.contains(QStringLiteral("1 ファイルを使い、1 ファイルを除外しました")),
+             qPrintable(outcome.out));
+}
+
+void TestGroupReport::copiesOfARunCountOnce_data()
+{
+    QTest::addColumn<QString>("copyFolder"); // beside the fixtures, which are the originals
+    QTest::addColumn<int>("copyLines");      // of the results file; 0: all of them
+    QTest::addColumn<bool>("startTimes");    // kept in the sidecars, or taken out of all
+    QTest::addColumn<bool>("sameRun");
+    QTest::newRow("whole copy in a backup folder") << "zz_backup" << 0 << true << true;
+    QTest::newRow("copy made during the run, found first") << "aa_backup" << 5 << true << true;
+    QTest::newRow("copy, sidecars without a start time") << "zz_backup" << 0 << false << true;
+    QTest::newRow("another run of the same names, started at another time")
+        << "pilot" << 0 << true << false;
+}
+
+void TestGroupReport::copiesOfARunCountOnce()
+{
+    QFETCH(QString, copyFolder);
+    QFETCH(int, copyLines);
+    QFETCH(bool, startTimes);
+    QFETCH(bool, sameRun);
+    const QString run = QStringLiteral("sub-P02_ses-S1_task-lightness_run-1_beh");
+    QTemporaryDir originals, folder;
+    QVERIFY(copyFixtures(originals.path()));
+    QVERIFY(copyFixtures(folder.path()));
+    QVERIFY(copyFixtures(QDir(folder.path()).filePath(copyFolder), {run}));
+    const QString copy =
+        QDir(folder.path()).filePath(copyFolder + u'/' + run + QStringLiteral(".tsv"));
+    if (copyLines > 0) {
+        const QByteArray rows = readFile(copy);
+        QFile shorter(copy);
+        QVERIFY(shorter.open(QIODevice::WriteOnly));
+        shorter.write(rows.split('\n').first(copyLines).join('\n') + '\n');
+    }
+    QDirIterator sidecars(folder.path(), {QStringLiteral("*.json")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (sidecars.hasNext()) {
+        const QString path = sidecars.next();
+        QJsonObject sidecar = QJsonDocument::fromJson(readFile(path)).object();
+        if (!startTimes)
+            sidecar.remove(QStringLiteral("StartTime"));
+        else if (!sameRun && path.contains(copyFolder))
+            sidecar.insert(QStringLiteral("StartTime"),
+                           QStringLiteral("2026-12-01T09:00:00.000+09:00"));
+        else
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(sidecar).toJson());
+    }
+
+    QTemporaryDir alone, out;
+    const Outcome fixturesAlone = report(
+        {QStringLiteral("--report"), originals.path(), QStringLiteral("--out"), alone.path()});
+    const Outcome outcome =
+        report({QStringLiteral("--report"), folder.path(), QStringLiteral("--out"), out.path()});
+    QCOMPARE(fixturesAlone.status, 0);
+    QCOMPARE(outcome.status, 0);
+    if (!sameRun) {
+        QVERIFY2(outcome.out.contains(QStringLiteral("6 ファイルを使い、2 ファイルを除外しました")),
+                 qPrintable(outcome.out));
+        return;
+    }
+    QVERIFY2(outcome.out.contains(QStringLiteral("5 ファイルを使い、3 ファイルを除外しました")),
+             qPrintable(outcome.out));
+    // The copy is named (one with fewer rows, even where it was found first), and the report is
+    // that of the originals alone.
+    QVERIFY2(outcome.errors.contains(QStringLiteral("除外: %1: ").arg(copy)) &&
+                 outcome.errors.contains(QStringLiteral("と同じランの写しです")),
+             qPrintable(outcome.errors));
+    QCOMPARE(readFile(out.filePath(reportFiles[0])), readFile(alone.filePath(reportFiles[0])));
+}
+
+void TestGroupReport::endlessLineIsLeftOutWithoutHoldingIt()
+{
+    // A run whose second line goes on for 256 MiB of zero bytes: a hole in the file, which takes
+    // no room on the disk.
+    QTemporaryDir folder;
+    QVERIFY(copyFixtures(folder.path(), {usedRun}));
+    const QString damaged =
+        folder.filePath(QStringLiteral("sub-P08_ses-S1_task-lightness_run-1_beh"));
+    QVERIFY(QFile::copy(folder.filePath(usedRun + QStringLiteral(".json")),
+                        damaged + QStringLiteral(".json")));
+    QByteArray sidecar = readFile(damaged + QStringLiteral(".json"));
+    sidecar.replace("\"P03\"", "\"P08\"");
+    QFile sidecarFile(damaged + QStringLiteral(".json"));
+    QVERIFY(sidecarFile.open(QIODevice::WriteOnly) && sidecarFile.write(sidecar) > 0);
+    sidecarFile.close();
+    QFile results(damaged + QStringLiteral(".tsv"));
+    QVERIFY(results.open(QIODevice::WriteOnly));
+    results.write(readFile(folder.filePath(usedRun + QStringLiteral(".tsv"))).split('\n').first());
+    results.write("\n");
+    QVERIFY(results.resize(256 * 1024 * 1024));
+    QVERIFY(results.seek(results.size()));
+    results.write("\n");
+    results.close();
+
+    // The largest memory of the program, as its parent sees it when it ends.
+    const auto largestMemory = [](const QString &folder, QString *errors) {
+        QProcess python;
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import resource, subprocess, sys\n"
+                            "ended = subprocess.run(sys.argv[1:], capture_output=True)\n"
+                            "sys.stderr.buffer.write(ended.stderr)\n"
+                            "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)"),
+             QStringLiteral(LIGHTNESS_EXECUTABLE), QStringLiteral("--report"), folder});
+        python.waitForFinished(120000);
+        *errors = QString::fromLocal8Bit(python.readAllStandardError());
+        return python.readAllStandardOutput().trimmed().toLongLong(); // KiB
+    };
+    QTemporaryDir undamaged;
+    QVERIFY(copyFixtures(undamaged.path(), {usedRun}));
+    QString errors;
+    const qint64 ordinary = largestMemory(undamaged.path(), &errors);
+    const qint64 largest = largestMemory(folder.path(), &errors);
+    QVERIFY2(errors.contains(QStringLiteral("除外: %1.tsv: 2 行目").arg(damaged)),
+             qPrintable(errors));
+    QVERIFY2(largest - ordinary < 64 * 1024,
+             qPrintable(QStringLiteral("%1 KiB, not %2").arg(largest).arg(ordinary)));
 }
 
 QTEST_GUILESS_MAIN(TestGroupReport)

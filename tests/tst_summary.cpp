@@ -1,6 +1,6 @@
 // The summary of each condition, against figures worked out by hand: both series, one series,
 // series of unequal length, conditions by their stimulus where they have no label, and the
-// trials that do not count.
+// trials that do not count; and its figures printed as R and pandas print them.
 
 #include "recording/summary.h"
 
@@ -33,6 +33,8 @@ class TestSummary : public QObject
 private slots:
     void figuresForEachCondition();
     void nothingRecordedYet();
+    void decimalsAsRAndPandasPrintThem_data();
+    void decimalsAsRAndPandasPrintThem();
 };
 
 void TestSummary::figuresForEachCondition()
@@ -72,6 +74,27 @@ void TestSummary::nothingRecordedYet()
 {
     QCOMPARE(summaryTsv({}).count('\n'), 1); // the header alone
     QCOMPARE(summaryColumns().size(), summaryTsv({}).count('\t') + 1);
+}
+
+void TestSummary::decimalsAsRAndPandasPrintThem_data()
+{
+    // What R's sprintf("%.3f", x) and round(x, 3) and pandas' round(3) and
+    // to_csv(float_format="%.3f") give for each value, all four alike.
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a half after an even digit") << 144.8125 << "144.812";
+    QTest::newRow("a half after an odd digit") << 0.1875 << "0.188";
+    QTest::newRow("a negative half") << -0.0625 << "-0.062";
+    QTest::newRow("above a half as stored") << 2.0005 << "2.001";
+    QTest::newRow("below a half as stored") << 1.0005 << "1.000";
+    QTest::newRow("a whole number") << 140.0 << "140.000";
+}
+
+void TestSummary::decimalsAsRAndPandasPrintThem()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(summaryDecimal(value), text);
 }
 
 QTEST_GUILESS_MAIN(TestSummary)
