@@ -3,6 +3,7 @@
 #include "platform/disk.h"
 #include "platform/failure.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -83,4 +84,11 @@ void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
             QFile::remove(temporary); // those already renamed are gone from here
         throw;
     }
+}
+
+void checkReplaceable(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        throw cannotWrite(path, QCoreApplication::translate("WholeFile", "フォルダです"));
+    QFile::remove(writeBeside(path, QByteArray()));
 }

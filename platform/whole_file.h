@@ -13,3 +13,7 @@ void replaceWholeFile(const QString &path, const QByteArray &bytes);
 // Replaces several files as one: every one is written beside its old one first, and only when all
 // are written are they renamed into place, so that a failure to write any keeps every old one.
 void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files);
+// Whether replaceWholeFile() could put a file at `path`: a file is made beside it and removed
+// again. Throws the Failure that replaceWholeFile() would throw (a missing folder, a folder
+// without the right to write, a full or read-only disk), or one saying that `path` is a folder.
+void checkReplaceable(const QString &path);
