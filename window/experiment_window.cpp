@@ -433,6 +433,8 @@ void ExperimentWindow::showComparisonLuminance()
     const int drawn = drawnGreyLevel(ui.comparisonField->value());
     ui.comparisonLuminance->setText(
         QStringLiteral("%1 cd/m²").arg(luminanceAt(*m_luminance, drawn).value_or(0), 0, 'f', 1));
+    // Wholly readable: it grows from its corner with its text, as every label was sized.
+    ui.comparisonLuminance->resize(ui.comparisonLuminance->sizeHint());
 }
 
 ObserverView *ExperimentWindow::observerView() const
