@@ -107,6 +107,8 @@ int main(int argc, char *argv[])
     // even where there is none: the screen's luminance table, read whole, and a session from a
     // design, its trials planned or an interrupted one found again.
     std::optional<LuminanceTable> luminance;
+    const std::optional<int> pacedInterval =
+        commandLine.observerScreen ? commandLine.observerScreen->pacedInterval : std::nullopt;
     std::unique_ptr<Series> series;
     std::optional<Resumption> resumption;
     try {
@@ -119,7 +121,8 @@ int main(int argc, char *argv[])
             if (commandLine.design->resume) {
                 resumption = findInterruptedSession(
                     *commandLine.recording, design, options, commandLine.design->seed,
-                    ColumnSet{true, commandLine.observerScreen.has_value(), luminance.has_value()});
+                    ColumnSet{true, commandLine.observerScreen.has_value(), luminance.has_value()},
+                    pacedInterval);
                 options.seed = resumption->seed;
             } else {
                 // Drawn when not given, and recorded, so that every session can be replayed.
@@ -189,7 +192,7 @@ int main(int argc, char *argv[])
                 *commandLine.recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
                 resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
-                luminance);
+                luminance, pacedInterval);
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
@@ -210,7 +213,7 @@ int main(int argc, char *argv[])
     // observer who paces the session takes the keyboard there.
     if (observerScreen)
         window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
-                                commandLine.observerScreen->pacedInterval);
+                                pacedInterval);
     const int status = application->exec();
     // Rows that reached no file: whoever started the program learns it from its status too.
     return recorder && recorder->rowsLost() ? 1 : status;

@@ -303,6 +303,14 @@ std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
         throw wrong(QStringLiteral("Shuffle"), QStringLiteral(" true か false"));
     recorded.shuffle = shuffle.toBool();
     recorded.startJitter = int(whole(options, QStringLiteral("StartJitter"), 0, 255));
+    if (options.contains(QStringLiteral("ObserverPaced"))) {
+        const QJsonValue paced = options.value(QStringLiteral("ObserverPaced"));
+        if (!paced.isBool())
+            throw wrong(QStringLiteral("ObserverPaced"), QStringLiteral(" true か false"));
+        recorded.pacingKnown = true;
+        if (paced.toBool())
+            recorded.pacedInterval = int(whole(options, QStringLiteral("InterTrial"), 0, 60000));
+    }
     recorded.seed = std::uint64_t(whole(sidecar, QStringLiteral("Seed"), 0, 9007199254740991.0));
     return recorded;
 }

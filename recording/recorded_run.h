@@ -30,6 +30,11 @@ struct RecordedDesign
     bool shuffle = false;
     int startJitter = 0;
     std::uint64_t seed = 0;
+    // Who started each trial: the observer, who saw the background alone for this many
+    // milliseconds between trials, or, without an interval, the experimenter. Not known of a run
+    // whose sidecar was written before the program kept it.
+    bool pacingKnown = false;
+    std::optional<int> pacedInterval;
 };
 
 // The experimenter's fields as the window held them, as typed, and the order selected.

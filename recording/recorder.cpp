@@ -46,12 +46,12 @@ void tell(const QString &message, bool inABox)
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<RecordedDesign> design, const RecordedRun *resumed,
                    bool withComparisonPosition, std::optional<LuminanceTable> luminance,
-                   QObject *parent)
+                   std::optional<int> pacedInterval, QObject *parent)
     : QObject(parent), m_settings(settings),
       m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition,
                                              luminance.has_value()},
-      m_luminance(std::move(luminance)), m_started(QDateTime::currentDateTime()),
-      m_screen(describeScreen(screen))
+      m_luminance(std::move(luminance)), m_pacedInterval(pacedInterval),
+      m_started(QDateTime::currentDateTime()), m_screen(describeScreen(screen))
 {
     m_pictureDue.setSingleShot(true);
     connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
@@ -380,11 +380,20 @@ QJsonObject Recorder::sidecar() const
                     QJsonObject{{QStringLiteral("File"), m_design->file},
                                 {QStringLiteral("SHA256"), m_design->sha256},
                                 {QStringLiteral("Rows"), m_design->rows}});
-        json.insert(QStringLiteral("Options"),
-                    QJsonObject{{QStringLiteral("Repeat"), m_design->repeat},
-                                {QStringLiteral("Shuffle"), m_design->shuffle},
-                                {QStringLiteral("StartJitter"), m_design->startJitter}});
         json.insert(QStringLiteral("Seed"), qint64(m_design->seed));
+    }
+    // The options that make a run what it is, which a resumed run must share.
+    if (m_design || m_pacedInterval) {
+        QJsonObject options;
+        if (m_design) {
+            options.insert(QStringLiteral("Repeat"), m_design->repeat);
+            options.insert(QStringLiteral("Shuffle"), m_design->shuffle);
+            options.insert(QStringLiteral("StartJitter"), m_design->startJitter);
+        }
+        options.insert(QStringLiteral("ObserverPaced"), m_pacedInterval.has_value());
+        if (m_pacedInterval)
+            options.insert(QStringLiteral("InterTrial"), *m_pacedInterval);
+        json.insert(QStringLiteral("Options"), options);
     }
     if (!m_fields.isEmpty())
         json.insert(QStringLiteral("Fields"), m_fields);

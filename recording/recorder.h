@@ -46,11 +46,13 @@ public:
     // Creates the folder (with its parents) and a new run's files, numbered above every run of this
     // observer and session that has any file; or, given an earlier run, goes on appending to it.
     // Throws a Failure naming the folder or file and the system's reason. With the screen's
-    // luminance table the sidecar keeps the table.
+    // luminance table the sidecar keeps the table; with an interval between trials, the sidecar
+    // says that the observer paced the session.
     Recorder(const RecordingSettings &settings, const QScreen *screen,
              std::optional<RecordedDesign> design = std::nullopt,
              const RecordedRun *resumed = nullptr, bool withComparisonPosition = false,
-             std::optional<LuminanceTable> luminance = std::nullopt, QObject *parent = nullptr);
+             std::optional<LuminanceTable> luminance = std::nullopt,
+             std::optional<int> pacedInterval = std::nullopt, QObject *parent = nullptr);
 
     void trialStarted(const TrialStart &start);
     void trialShown();
@@ -117,6 +119,7 @@ private:
     std::optional<RecordedDesign> m_design;
     ColumnSet m_columns;
     std::optional<LuminanceTable> m_luminance;
+    std::optional<int> m_pacedInterval;
     int m_run = 0;
     QString m_sidecarPath;
     QString m_summaryPath;

@@ -123,6 +123,8 @@ private slots:
     void resumedRunIsTheUninterruptedOne();
     void resumeRefusesWhatDoesNotMatch_data();
     void resumeRefusesWhatDoesNotMatch();
+    void resumeKeepsThePacing_data();
+    void resumeKeepsThePacing();
     void labelsReadBackExactly_data();
     void labelsReadBackExactly();
     void resumeRefusesFilesNotAsWritten_data();
@@ -137,7 +139,8 @@ private slots:
 
 private:
     void open(const DesignFile &design, const SeriesOptions &chosen, const QString &folder = {},
-              const RecordedRun *resumed = nullptr, qsizetype position = 0);
+              const RecordedRun *resumed = nullptr, qsizetype position = 0,
+              std::optional<int> pacedInterval = std::nullopt);
     void closeWithoutAWord(); // as a crash would: nothing more is written
     void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
     void pressUp(int times)
@@ -185,13 +188,15 @@ void TestDesignWindow::cleanup()
 }
 
 void TestDesignWindow::open(const DesignFile &design, const SeriesOptions &chosen,
-                            const QString &folder, const RecordedRun *resumed, qsizetype position)
+                            const QString &folder, const RecordedRun *resumed, qsizetype position,
+                            std::optional<int> pacedInterval)
 {
     m_series = std::make_unique<Series>(design, chosen);
     m_series->resumeAt(position);
     if (!folder.isEmpty())
         m_recorder = std::make_unique<Recorder>(recording(folder), QGuiApplication::primaryScreen(),
-                                                describeForRecording(*m_series), resumed);
+                                                describeForRecording(*m_series), resumed, false,
+                                                std::nullopt, pacedInterval);
     m_window = std::make_unique<ExperimentWindow>(m_recorder.get(), m_series.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -323,6 +328,8 @@ void TestDesignWindow::recordedWithTheDesign()
     QCOMPARE(chosen.value(QStringLiteral("Repeat")).toInt(), 2);
     QCOMPARE(chosen.value(QStringLiteral("Shuffle")).toBool(), true);
     QCOMPARE(chosen.value(QStringLiteral("StartJitter")).toInt(), 4);
+    QCOMPARE(chosen.value(QStringLiteral("ObserverPaced")), QJsonValue(false));
+    QVERIFY(!chosen.contains(QStringLiteral("InterTrial")));
     QCOMPARE(sidecar.value(QStringLiteral("Seed")).toInteger(), 1234);
     for (const char *column : {"design_row", "repetition", "condition"})
         QVERIFY(
@@ -437,6 +444,63 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
     for (const QString &name : dir.entryList(QDir::Files))
         after.insert(name, readFile(dir.filePath(name)));
     QCOMPARE(after, before);
+}
+
+void TestDesignWindow::resumeKeepsThePacing_data()
+{
+    // Intervals in milliseconds; -1: the experimenter paces; -2: a sidecar written before the
+    // program kept its pacing.
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("why"); // empty: resumed
+    QTest::newRow("paced, resumed without") << 1500 << -1
+                                            << "--observer-paced 付き（--inter-trial 1500）で記録"
+                                               "されています";
+    QTest::newRow("unpaced, resumed paced")
+        << -1 << 1000 << "--observer-paced なしで記録されています";
+    QTest::newRow("another interval") << 1500 << 1000 << "--inter-trial 1500 で記録されています";
+    QTest::newRow("the same interval") << 1500 << 1500 << QString();
+    QTest::newRow("unpaced both times") << -1 << -1 << QString();
+    QTest::newRow("a sidecar from before pacing was kept") << -2 << 1000 << QString();
+}
+
+void TestDesignWindow::resumeKeepsThePacing()
+{
+    QFETCH(int, recorded);
+    QFETCH(int, given);
+    QFETCH(QString, why);
+    const auto interval = [](int ms) { return ms < 0 ? std::nullopt : std::optional(ms); };
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{1, false, 0, 77};
+    open(design, chosen, folder, nullptr, 0, interval(recorded));
+    nextTrial();
+    closeWithoutAWord();
+    // What the sidecar says of it.
+    const QString sidecarPath =
+        folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.json");
+    QJsonObject sidecar = QJsonDocument::fromJson(readFile(sidecarPath)).object();
+    QJsonObject options = sidecar.value(QStringLiteral("Options")).toObject();
+    QCOMPARE(options.value(QStringLiteral("ObserverPaced")), QJsonValue(recorded >= 0));
+    QCOMPARE(options.value(QStringLiteral("InterTrial")),
+             recorded >= 0 ? QJsonValue(recorded) : QJsonValue(QJsonValue::Undefined));
+    if (recorded == -2) {
+        options.remove(QStringLiteral("ObserverPaced"));
+        sidecar.insert(QStringLiteral("Options"), options);
+        QFile file(sidecarPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(sidecar).toJson());
+    }
+
+    try {
+        const Resumption resumption = findInterruptedSession(recording(folder), design, chosen,
+                                                             std::nullopt, {true}, interval(given));
+        QVERIFY2(why.isEmpty(), "resumed");
+        QCOMPARE(resumption.position, 1);
+    } catch (const Failure &failure) {
+        QVERIFY2(!why.isEmpty() && failure.message().endsWith(QStringLiteral(": ") + why),
+                 qPrintable(failure.message()));
+    }
 }
 
 void TestDesignWindow::labelsReadBackExactly_data()
