@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -55,6 +56,7 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
 {
     m_pictureDue.setSingleShot(true);
     connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
+    connect(&m_pictures, &PictureWriter::finished, this, &Recorder::pictureWritten);
     if (resumed)
         continueRun(*resumed);
     else
@@ -160,19 +162,13 @@ void Recorder::trialStarted(const TrialStart &start)
     m_sinceTrialStart.start();
 }
 
-void Recorder::trialShownToObserver()
+void Recorder::trialShown()
 {
+    // Each time: a trial drawn before the observer's screen was there begins again when that
+    // screen shows it.
     if (m_trial) {
         m_trial->onset = QDateTime::currentDateTime();
         m_sinceTrialStart.restart();
-        m_shownYet = true;
-    }
-}
-
-void Recorder::trialShown()
-{
-    if (m_trial && !m_shownYet) {
-        m_trial->onset = QDateTime::currentDateTime();
         m_shownYet = true;
     }
     if (m_pictureDue.isActive())
@@ -200,7 +196,7 @@ void Recorder::observerChanged()
         ++m_trial->reversals;
     m_lastDirection = direction;
     ++m_trial->changes;
-    m_trial->responseTime = secondsSinceStart();
+    m_trial->responseTime = m_shownYet ? secondsSinceStart() : 0;
     m_valueBeforeChange = m_comparisonValue;
 }
 
@@ -229,9 +225,21 @@ double Recorder::secondsSinceStart() const
 
 void Recorder::endTrial(TrialEnd end)
 {
-    if (!m_trial || m_finished)
+    closeTrial(end);
+    writeClosedTrials();
+}
+
+void Recorder::closeTrial(TrialEnd end)
+{
+    if (m_trial && !m_finished)
+        m_closed += closeRunningTrial(end);
+}
+
+void Recorder::writeClosedTrials()
+{
+    if (m_closed.isEmpty() || m_finished)
         return;
-    if (!writeRows(closeRunningTrial(end)))
+    if (!writeRows(std::exchange(m_closed, {})))
         ErrorBox::show(
             QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と一緒にもう一度"
                            "書き込みます%3")
@@ -292,7 +300,8 @@ void Recorder::finish(TrialEnd end)
     if (m_finished)
         return;
     const bool inABox = end != TrialEnd::Signal;
-    const QByteArray last = m_trial ? closeRunningTrial(end) : QByteArray();
+    closeTrial(end);
+    const QByteArray last = std::exchange(m_closed, {});
     m_finished = true;
 
     // The waiting rows, tried once more with the last one.
@@ -420,36 +429,39 @@ void Recorder::writeSummary()
     // The picture of the same figures: at the session's end at once; otherwise once the next
     // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
     // half a second when no trial follows (the end of a series).
-    if (m_finished)
-        writePicture();
-    else
+    if (m_finished) {
+        m_pictureDue.stop();
+        m_pictures.writeNow(picture(), m_summaryPath.chopped(4));
+    } else {
         m_pictureDue.start(500);
+    }
 }
 
-void Recorder::writePicture()
+Chart Recorder::picture() const
 {
-    const Chart chart = summaryChart(
-        summarize(m_rows),
-        QStringLiteral("観察者 %1　セッション %2　ラン %3")
-            .arg(m_settings.observer, m_settings.session)
-            .arg(m_run),
-        m_luminance ? std::optional(luminanceAxis(m_luminance->points.last().luminance))
-                    : std::nullopt);
-    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".svg"), chartSvg(chart));
-    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".png"), chartPng(chart));
+    return summaryChart(summarize(m_rows),
+                        QStringLiteral("観察者 %1　セッション %2　ラン %3")
+                            .arg(m_settings.observer, m_settings.session)
+                            .arg(m_run),
+                        m_luminance
+                            ? std::optional(luminanceAxis(m_luminance->points.last().luminance))
+                            : std::nullopt);
 }
 
 void Recorder::writeDuePicture()
 {
-    try {
-        writePicture();
+    m_pictures.write(picture(), m_summaryPath.chopped(4));
+}
+
+void Recorder::pictureWritten(const QString &failure)
+{
+    if (failure.isEmpty()) {
         m_pictureFailureSaid = false;
-    } catch (const Failure &failure) {
-        // Said once, and not when the summary's own failure has been said.
-        if (!m_pictureFailureSaid && !m_derivedFailureSaid)
-            tell(failure.message() +
-                     QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
-                 true);
-        m_pictureFailureSaid = true;
+        return;
     }
+    // Said once, and not when the summary's own failure has been said.
+    if (!m_pictureFailureSaid && !m_derivedFailureSaid)
+        tell(failure + QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
+             true);
+    m_pictureFailureSaid = true;
 }

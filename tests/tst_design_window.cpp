@@ -11,6 +11,7 @@
 #include "tests/file_contents.h"
 #include "window/experiment_window.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,8 +21,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -133,6 +136,7 @@ private slots:
     void resumedRunShowsWhatTheExperimenterSet();
     void resumeTakesTheHighestRun();
     void resumedPacedSessionGoesOnAfterTheConfirmedTrials();
+    void onsetIsOnceTheObserversStimuliArePainted();
     void closedAndResumedCountsEachPlannedTrialOnce();
     void aWholeLastRowWithoutItsLineEndIsNotDropped();
     void resumeKnowsTheRowsKeptInTheHomeFolder();
@@ -150,6 +154,16 @@ private:
     }
     // The observer of these sessions: some presses, different for each trial.
     void observe(int trial) { pressUp(trial % 3 + 1); }
+    // Enter on the observer's view, each press a new one, as the X server stamps them: a press at
+    // the moment of the last release is a key held down.
+    void pressEnterOnTheObserversView()
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
+            event.setTimestamp(m_moment += 100);
+            QApplication::sendEvent(m_window->observerView(), &event);
+        }
+    }
     [[nodiscard]] RecordingSettings recording(const QString &folder) const
     {
         return {folder, QStringLiteral("P01"), QStringLiteral("S1")};
@@ -169,6 +183,7 @@ private:
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<ExperimentWindow> m_window;
     QStringList m_said;
+    ulong m_moment = 1000; // of the last key event sent
 };
 
 void TestDesignWindow::init()
@@ -720,20 +735,10 @@ void TestDesignWindow::resumedPacedSessionGoesOnAfterTheConfirmedTrials()
     const SeriesOptions chosen{1, false, 0, 5};
     open(design, chosen, folder);
     m_window->showObserverView(QGuiApplication::primaryScreen(), 128, 0);
-    // Each press a new one, as the X server stamps them: a press at the moment of the last release
-    // is a key held down.
-    ulong moment = 1000;
-    const auto pressEnter = [&] {
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
-            event.setTimestamp(moment += 100);
-            QApplication::sendEvent(m_window->observerView(), &event);
-        }
-    };
-    pressEnter(); // the instruction read
+    pressEnterOnTheObserversView(); // the instruction read
     for (int trial = 2; trial <= 3; ++trial) {
         pressUp(trial);
-        pressEnter(); // the match confirmed
+        pressEnterOnTheObserversView(); // the match confirmed
         QTRY_COMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 %1 / 3").arg(trial));
     }
     QCOMPARE(m_recorder->recordedTrials(), 2);
@@ -746,6 +751,49 @@ void TestDesignWindow::resumedPacedSessionGoesOnAfterTheConfirmedTrials()
     } catch (const Failure &failure) {
         QFAIL(qPrintable(failure.message()));
     }
+}
+
+void TestDesignWindow::onsetIsOnceTheObserversStimuliArePainted()
+{
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), SeriesOptions{1, false, 0, 5},
+         folder);
+    m_window->showObserverView(QGuiApplication::primaryScreen(), 128, 60000);
+    // A slow paint of the observer's screen, and the moment the first with stimuli was done.
+    QDateTime painted;
+    struct SlowPaint : QObject
+    {
+        std::function<void()> painting;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painting();
+            return false;
+        }
+    } slowPaint;
+    slowPaint.painting = [&] {
+        QThread::msleep(30);
+        if (painted.isNull() && m_window->observerView()->showsStimuli())
+            painted = QDateTime::currentDateTime();
+    };
+    m_window->observerView()->installEventFilter(&slowPaint);
+    pressEnterOnTheObserversView(); // the instruction read: the first trial's stimuli
+    QTRY_VERIFY(!painted.isNull());
+    QCoreApplication::processEvents(); // what the paint left for the event loop's next turn
+    pressUp(1);
+    pressEnterOnTheObserversView();
+    QTRY_COMPARE(m_recorder->recordedTrials(), 1);
+    m_window->observerView()->removeEventFilter(&slowPaint);
+
+    const QList<QByteArray> row =
+        readFile(m_recorder->resultsPath()).split('\n').value(1).split('\t');
+    const QDateTime onset =
+        QDateTime::fromString(QString::fromLatin1(row.value(4)), Qt::ISODateWithMs);
+    // The onset is written to the millisecond, cut rather than rounded.
+    QVERIFY2(onset >= painted.addMSecs(-1),
+             qPrintable(
+                 QStringLiteral("onset %1, stimuli painted by %2")
+                     .arg(onset.toString(Qt::ISODateWithMs), painted.toString(Qt::ISODateWithMs))));
 }
 
 void TestDesignWindow::closedAndResumedCountsEachPlannedTrialOnce()
