@@ -55,6 +55,7 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
       m_started(QDateTime::currentDateTime()), m_screen(describeScreen(screen))
 {
     m_pictureDue.setSingleShot(true);
+    m_pictureDue.setInterval(500);
     connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
     connect(&m_pictures, &PictureWriter::finished, this, &Recorder::pictureWritten);
     if (resumed)
@@ -171,8 +172,6 @@ void Recorder::trialShown()
         m_sinceTrialStart.restart();
         m_shownYet = true;
     }
-    if (m_pictureDue.isActive())
-        m_pictureDue.start(0); // the summary's picture, now that the stimuli are shown
 }
 
 void Recorder::comparisonDrawn(int surround, int side, int value)
@@ -189,6 +188,8 @@ void Recorder::comparisonDrawn(int surround, int side, int value)
 
 void Recorder::observerChanged()
 {
+    if (m_pictureDue.isActive())
+        m_pictureDue.start(); // the picture waits until the keys rest
     if (!m_trial || m_comparisonValue == m_valueBeforeChange)
         return;
     const int direction = m_comparisonValue > m_valueBeforeChange ? 1 : -1;
@@ -426,14 +427,15 @@ void Recorder::writeSummary()
         replaceWholeFile(dictionaryPath,
                          QJsonDocument(columnDictionary(summaryColumns(m_columns.luminance)))
                              .toJson(QJsonDocument::Indented));
-    // The picture of the same figures: at the session's end at once; otherwise once the next
-    // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
-    // half a second when no trial follows (the end of a series).
+    // The picture of the same figures: at the session's end at once; otherwise once the observer
+    // has left the keys alone for half a second, so that it holds back neither the next stimuli
+    // nor the keys pressed as they appear (it is drawn on another thread, but on another core
+    // only if there is one free).
     if (m_finished) {
         m_pictureDue.stop();
         m_pictures.writeNow(picture(), m_summaryPath.chopped(4));
     } else {
-        m_pictureDue.start(500);
+        m_pictureDue.start();
     }
 }
 

@@ -110,7 +110,7 @@ private:
     void writeSidecar();
     void writeSummary();
     // The summary's picture: written by writeSummary() at the session's end, otherwise when due
-    // (after the next trial is shown), in the background.
+    // (once the keys rest), in the background.
     [[nodiscard]] Chart picture() const;
     void writeDuePicture();
     void pictureWritten(const QString &failure);
