@@ -108,6 +108,8 @@ int main(int argc, char *argv[])
     // even where there is none: the screen's luminance table, read whole, and a session from a
     // design, its trials planned or an interrupted one found again.
     std::optional<LuminanceTable> luminance;
+    const std::optional<int> pacedInterval =
+        commandLine.observerScreen ? commandLine.observerScreen->pacedInterval : std::nullopt;
     std::unique_ptr<Series> series;
     std::optional<Resumption> resumption;
     try {
@@ -122,7 +124,8 @@ int main(int argc, char *argv[])
                 *commandLine.recording, design ? &*design : nullptr, options,
                 design ? commandLine.design->seed : std::nullopt,
                 ColumnSet{design.has_value(), commandLine.observerScreen.has_value(),
-                          luminance.has_value()});
+                          luminance.has_value()},
+                pacedInterval);
         if (design) {
             SeriesOptions planned = options;
             // Drawn when not given, and recorded, so that every session can be replayed.
@@ -192,7 +195,7 @@ int main(int argc, char *argv[])
                 *commandLine.recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
                 resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
-                luminance);
+                luminance, pacedInterval);
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
@@ -222,7 +225,7 @@ int main(int argc, char *argv[])
     // observer who paces the session takes the keyboard there.
     if (observerScreen)
         window.showObserverView(observerScreen, commandLine.observerScreen->backgroundGrey,
-                                commandLine.observerScreen->pacedInterval);
+                                pacedInterval);
     // Where the X server goes away, Qt ends the process from inside the event loop.
     std::optional<RecordingAtExit> recordingAtExit;
     if (recorder)

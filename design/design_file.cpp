@@ -3,6 +3,7 @@
 #include "platform/decimal_text.h"
 #include "platform/failure.h"
 #include "platform/quoted_value.h"
+#include "platform/table_line.h"
 #include "platform/utf8.h"
 
 #include <QCoreApplication>
@@ -130,49 +131,6 @@ int characterNumber(QStringView line, qsizetype index)
            1;
 }
 
-// One line's cells. Tab-separated lines have no quoting; comma-separated ones may quote a cell
-// in double quotes, with "" for a quote inside it.
-struct Cells
-{
-    QStringList values;
-    qsizetype unclosedQuote = -1; // where a quote opens that the line never closes
-};
-
-Cells splitLine(QStringView line, bool commas)
-{
-    Cells cells;
-    if (!commas) {
-        for (const QStringView value : line.split(u'\t'))
-            cells.values << value.toString();
-        return cells;
-    }
-    QString value;
-    qsizetype quoteAt = -1;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoteAt >= 0) {
-            if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
-                value += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoteAt = -1;
-            } else {
-                value += c;
-            }
-        } else if (c == u'"' && value.isEmpty()) {
-            quoteAt = i;
-        } else if (c == u',') {
-            cells.values << value;
-            value.clear();
-        } else {
-            value += c;
-        }
-    }
-    cells.values << value;
-    cells.unclosedQuote = quoteAt;
-    return cells;
-}
-
 class Reader
 {
 public:
@@ -220,10 +178,10 @@ public:
         }
     }
 
-    [[nodiscard]] Cells cells(QStringView line, int lineNumber, bool commas) const
+    [[nodiscard]] TableCells cells(QStringView line, int lineNumber, bool commas) const
     {
         checkCharacters(line, lineNumber, commas);
-        Cells cells = splitLine(line, commas);
+        TableCells cells = splitTableLine(line, commas);
         if (cells.unclosedQuote >= 0)
             failAt(lineNumber, characterNumber(line, cells.unclosedQuote),
                    QStringLiteral("引用符 \" が閉じていません（値の中で改行はできません）"));

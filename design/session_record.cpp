@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 RecordedDesign describeForRecording(const Series &series)
@@ -19,7 +20,7 @@ RecordedDesign describeForRecording(const Series &series)
 
 Resumption findInterruptedSession(const RecordingSettings &recording, const DesignFile *design,
                                   const SeriesOptions &options, std::optional<std::uint64_t> seed,
-                                  ColumnSet columns)
+                                  ColumnSet columns, std::optional<int> pacedInterval)
 {
     Resumption resumption{readNewestRun(recording, tsvHeader(columns)), 0, 0};
     const QString run = resumption.run.results->path();
@@ -28,10 +29,25 @@ Resumption findInterruptedSession(const RecordingSettings &recording, const Desi
     };
 
     std::optional<RecordedDesign> recorded;
+    std::optional<RecordedPacing> pacing;
     try {
         recorded = designOf(resumption.run.sidecar);
+        pacing = pacingOf(resumption.run.sidecar);
     } catch (const Failure &failure) {
         throw refuse(failure.message());
+    }
+    // A run recorded before its pacing was kept says nothing of it, and is taken as it is.
+    if (pacing && pacing->interval != pacedInterval) {
+        if (!pacing->interval)
+            throw refuse(QCoreApplication::translate("Resume", "--observer-paced なしで記録されて"
+                                                               "います"));
+        throw refuse(
+            (pacedInterval
+                 ? QCoreApplication::translate("Resume", "--inter-trial %1 で記録されています")
+                 : QCoreApplication::translate("Resume",
+                                               "--observer-paced 付き（--inter-trial %1）で"
+                                               "記録されています"))
+                .arg(*pacing->interval));
     }
     if (!design) {
         if (recorded)

@@ -26,12 +26,12 @@ struct Resumption
 };
 
 // Finds the newest run of this observer and session (recorded with these columns) and checks that
-// it was made from this design file (by its SHA-256), these options and this seed (the run's own,
-// when none is given), and that its rows are the design's trials in order; or, without a design,
-// that it was made without one. Changes nothing on the disk. Throws a Failure saying what does not
-// match.
-[[nodiscard]] Resumption findInterruptedSession(const RecordingSettings &recording,
-                                                const DesignFile *design,
-                                                const SeriesOptions &options,
-                                                std::optional<std::uint64_t> seed,
-                                                ColumnSet columns = {true});
+// it was made from this design file (by its SHA-256), these options, this seed (the run's own,
+// when none is given) and this pacing (the interval between trials of an observer who paces the
+// session, in milliseconds), and that its rows are the design's trials in order; or, without a
+// design, that it was made without one, with this pacing. Changes nothing on the disk. Throws a
+// Failure saying what does not match.
+[[nodiscard]] Resumption
+findInterruptedSession(const RecordingSettings &recording, const DesignFile *design,
+                       const SeriesOptions &options, std::optional<std::uint64_t> seed,
+                       ColumnSet columns = {true}, std::optional<int> pacedInterval = std::nullopt);

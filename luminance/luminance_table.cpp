@@ -3,7 +3,9 @@
 #include "platform/decimal_text.h"
 #include "platform/failure.h"
 #include "platform/quoted_value.h"
+#include "platform/table_line.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,15 @@ public:
                           .arg(name, what));
     }
 
+    [[nodiscard]] QStringList cells(QStringView text, int line, bool commas) const
+    {
+        const TableCells cells = splitTableLine(text, commas);
+        if (cells.unclosedQuote >= 0)
+            fail(line, int(cells.values.size()),
+                 QCoreApplication::translate("LuminanceTable", "引用符 \" が閉じていません"));
+        return cells.values;
+    }
+
     int grey(const QString &text, int line) const
     {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
@@ -46,6 +57,13 @@ public:
     double luminance(const QString &text, int line) const
     {
         const std::optional<double> value = parseDecimal(text);
+        // As a spreadsheet writes it where the decimal mark is a comma.
+        static const QRegularExpression decimalComma(QStringLiteral("^[0-9]+,[0-9]+$"));
+        if (!value && decimalComma.match(text).hasMatch())
+            fail(line, 2,
+                 QCoreApplication::translate("LuminanceTable",
+                                             "小数点は「,」ではなく「.」です（例 12.5）: '%1'")
+                     .arg(text));
         if (!value)
             fail(line, 2,
                  QStringLiteral("輝度は 0 以上の数で、小数点は「.」です（例 12.5）: %1")
@@ -83,7 +101,7 @@ LuminanceTable parseLuminanceTable(const QString &path, const QByteArray &bytes)
     table.sha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 
-    const QChar separator = isCommaSeparated(path) ? u',' : u'\t';
+    const bool commas = isCommaSeparated(path);
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xfeff))) // a byte-order mark, as spreadsheets write
         text.remove(0, 1);
@@ -93,7 +111,7 @@ LuminanceTable parseLuminanceTable(const QString &path, const QByteArray &bytes)
             line.chop(1);
     }
 
-    const QStringList header = lines.first().split(separator);
+    const QStringList header = reader.cells(lines.first(), 1, commas);
     for (qsizetype c = 0; c < std::max(header.size(), columns.size()); ++c) {
         if (c >= columns.size())
             reader.fail(1, int(c) + 1,
@@ -110,7 +128,7 @@ LuminanceTable parseLuminanceTable(const QString &path, const QByteArray &bytes)
         const int line = int(i) + 1;
         if (lines[i].trimmed().isEmpty())
             continue;
-        const QStringList fields = lines[i].split(separator);
+        const QStringList fields = reader.cells(lines[i], line, commas);
         if (fields.size() > columns.size())
             reader.fail(line, int(columns.size()) + 1,
                         QStringLiteral("値が %1 個あります。grey_level と luminance の 2 個です")

@@ -67,10 +67,12 @@ void Measurement::back()
         --m_position;
 }
 
-void Measurement::write() const
+void Measurement::write()
 {
+    m_written = false;
     replaceWholeFile(m_file, luminanceTableText(points(), isCommaSeparated(m_file)));
     replaceWholeFile(sidecarPath(m_file), QJsonDocument(sidecar()).toJson(QJsonDocument::Indented));
+    m_written = true;
 }
 
 QJsonObject Measurement::sidecar() const

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] int level() const { return m_levels[m_position]; }
     // Every level with a reading, from dark to light.
     [[nodiscard]] QList<LuminancePoint> points() const;
+    // Whether the table on the disk holds every reading taken: false after a failed write, until
+    // a later one succeeds.
+    [[nodiscard]] bool written() const { return m_written; }
 
     // Stores the reading for the level shown, writes the table and its sidecar and moves on to the
     // next level. Throws a Failure when a file cannot be written: the reading is kept, the level
@@ -55,7 +58,7 @@ public:
     void back();
 
 private:
-    void write() const;
+    void write();
     [[nodiscard]] QJsonObject sidecar() const;
 
     QString m_file;
@@ -65,4 +68,5 @@ private:
     int m_position = 0;
     QDateTime m_started = QDateTime::currentDateTime();
     QDateTime m_lastReading;
+    bool m_written = true;
 };

@@ -3,6 +3,7 @@
 #include "measurement/measurement_dialog.h"
 #include "platform/error_box.h"
 #include "platform/screen_description.h"
+#include "platform/whole_file.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -14,6 +15,12 @@
 #include <cstdio>
 
 namespace {
+
+// On standard error: whoever started the program from a terminal or a script learns it there.
+void say(const QString &text)
+{
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stderr);
+}
 
 // Asks before an earlier measurement is lost. Keeping it is the answer that Enter and Escape give.
 // Qt's box, told to show its text as plain text: the program's own MessageBox only says OK.
@@ -40,16 +47,29 @@ int measureLuminance(const MeasurementSettings &settings, QScreen *measured)
     QScreen *own = QGuiApplication::primaryScreen();
     if (!measured)
         measured = own;
+    // Found before the photometer is set up, not after the first reading.
+    try {
+        checkReplaceable(settings.file);
+        checkReplaceable(sidecarPath(settings.file));
+    } catch (const Failure &failure) {
+        say(QCoreApplication::translate("Measurement", "%1。測定はしませんでした。")
+                .arg(failure.message()));
+        ErrorBox::show(failure.message());
+        return 1;
+    }
     if (QFileInfo::exists(settings.file) && !mayReplace(settings.file, own)) {
-        std::fputs(QStringLiteral("%1 はそのままです。測定はしませんでした。\n")
-                       .arg(settings.file)
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
+        say(QStringLiteral("%1 はそのままです。測定はしませんでした。").arg(settings.file));
         return 1;
     }
     Measurement measurement(settings, describeScreen(measured));
     MeasurementDialog dialog(measurement, measured, own);
     dialog.start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (!measurement.written()) {
+        say(QCoreApplication::translate("Measurement", "%1 に書き込めなかった測定値があります。"
+                                                       "表は最後に書き込めた時のままです。")
+                .arg(settings.file));
+        return 1;
+    }
+    return status;
 }

@@ -144,3 +144,10 @@ void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
     }
     removeAll(kept);
 }
+
+void checkReplaceable(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        throw cannotWrite(path, QCoreApplication::translate("WholeFile", "フォルダです"));
+    QFile::remove(writeBeside(path, QByteArray()));
+}

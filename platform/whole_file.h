@@ -15,3 +15,7 @@ void replaceWholeFile(const QString &path, const QByteArray &bytes);
 // is in place. When a rename fails, those already renamed get their old versions back, and the
 // Failure's message says which were put back (and which, if any, could not be).
 void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files);
+// Whether replaceWholeFile() could put a file at `path`: a file is made beside it and removed
+// again. Throws the Failure that replaceWholeFile() would throw (a missing folder, a folder
+// without the right to write, a full or read-only disk), or one saying that `path` is a folder.
+void checkReplaceable(const QString &path);

@@ -334,49 +334,73 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
     return found;
 }
 
+namespace {
+
+Failure notAsWritten(const QString &key, const QString &what)
+{
+    return Failure(QStringLiteral("サイドカーの %1 が%2ではありません").arg(key, what));
+}
+
+QJsonObject objectIn(const QJsonObject &in, const QString &key)
+{
+    const QJsonValue value = in.value(key);
+    if (!value.isObject())
+        throw notAsWritten(key, QStringLiteral(" JSON のオブジェクト"));
+    return value.toObject();
+}
+
+std::int64_t wholeIn(const QJsonObject &in, const QString &key, double least, double most)
+{
+    const QJsonValue value = in.value(key);
+    const double number = value.toDouble();
+    if (!value.isDouble() || number != std::floor(number) || number < least || number > most)
+        throw notAsWritten(
+            key, QStringLiteral(" %1〜%2 の整数").arg(std::int64_t(least)).arg(std::int64_t(most)));
+    return std::int64_t(number);
+}
+
+bool truthIn(const QJsonObject &in, const QString &key)
+{
+    const QJsonValue value = in.value(key);
+    if (!value.isBool())
+        throw notAsWritten(key, QStringLiteral(" true か false"));
+    return value.toBool();
+}
+
+} // namespace
+
 std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
 {
     if (!sidecar.contains(QStringLiteral("Design")))
         return std::nullopt;
-    const auto wrong = [](const QString &key, const QString &what) {
-        return Failure(QStringLiteral("サイドカーの %1 が%2ではありません").arg(key, what));
-    };
-    const auto object = [&](const QJsonObject &in, const QString &key) {
-        const QJsonValue value = in.value(key);
-        if (!value.isObject())
-            throw wrong(key, QStringLiteral(" JSON のオブジェクト"));
-        return value.toObject();
-    };
-    const auto text = [&](const QJsonObject &in, const QString &key) {
+    const auto text = [](const QJsonObject &in, const QString &key) {
         const QJsonValue value = in.value(key);
         if (!value.isString())
-            throw wrong(key, QStringLiteral("文字列"));
+            throw notAsWritten(key, QStringLiteral("文字列"));
         return value.toString();
     };
-    const auto whole = [&](const QJsonObject &in, const QString &key, double least,
-                           double most) -> std::int64_t {
-        const QJsonValue value = in.value(key);
-        const double number = value.toDouble();
-        if (!value.isDouble() || number != std::floor(number) || number < least || number > most)
-            throw wrong(
-                key,
-                QStringLiteral(" %1〜%2 の整数").arg(std::int64_t(least)).arg(std::int64_t(most)));
-        return std::int64_t(number);
-    };
-    const QJsonObject design = object(sidecar, QStringLiteral("Design"));
-    const QJsonObject options = object(sidecar, QStringLiteral("Options"));
+    const QJsonObject design = objectIn(sidecar, QStringLiteral("Design"));
+    const QJsonObject options = objectIn(sidecar, QStringLiteral("Options"));
     RecordedDesign recorded;
     recorded.file = text(design, QStringLiteral("File"));
     recorded.sha256 = text(design, QStringLiteral("SHA256"));
-    recorded.rows = int(whole(design, QStringLiteral("Rows"), 1, 1e9));
-    recorded.repeat = int(whole(options, QStringLiteral("Repeat"), 1, 1e9));
-    const QJsonValue shuffle = options.value(QStringLiteral("Shuffle"));
-    if (!shuffle.isBool())
-        throw wrong(QStringLiteral("Shuffle"), QStringLiteral(" true か false"));
-    recorded.shuffle = shuffle.toBool();
-    recorded.startJitter = int(whole(options, QStringLiteral("StartJitter"), 0, 255));
-    recorded.seed = std::uint64_t(whole(sidecar, QStringLiteral("Seed"), 0, 9007199254740991.0));
+    recorded.rows = int(wholeIn(design, QStringLiteral("Rows"), 1, 1e9));
+    recorded.repeat = int(wholeIn(options, QStringLiteral("Repeat"), 1, 1e9));
+    recorded.shuffle = truthIn(options, QStringLiteral("Shuffle"));
+    recorded.startJitter = int(wholeIn(options, QStringLiteral("StartJitter"), 0, 255));
+    recorded.seed = std::uint64_t(wholeIn(sidecar, QStringLiteral("Seed"), 0, 9007199254740991.0));
     return recorded;
+}
+
+std::optional<RecordedPacing> pacingOf(const QJsonObject &sidecar)
+{
+    const QJsonObject options = sidecar.value(QStringLiteral("Options")).toObject();
+    if (!options.contains(QStringLiteral("ObserverPaced")))
+        return std::nullopt;
+    RecordedPacing pacing;
+    if (truthIn(options, QStringLiteral("ObserverPaced")))
+        pacing.interval = int(wholeIn(options, QStringLiteral("InterTrial"), 0, 60000));
+    return pacing;
 }
 
 void removeCopiesTakenIn(const QString &folder, const QString &observer, const QString &session)

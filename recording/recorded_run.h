@@ -89,6 +89,16 @@ struct RecordedRun
 // Throws a Failure naming what in it is not as the program writes it.
 [[nodiscard]] std::optional<RecordedDesign> designOf(const QJsonObject &sidecar);
 
+// Who started each trial of a run: the observer, who saw the background alone for `interval`
+// milliseconds between trials, or, without an interval, the experimenter.
+struct RecordedPacing
+{
+    std::optional<int> interval;
+};
+// What a sidecar says of the run's pacing; none where it says nothing (a sidecar written before
+// the program kept it). Throws a Failure naming what in it is not as the program writes it.
+[[nodiscard]] std::optional<RecordedPacing> pacingOf(const QJsonObject &sidecar);
+
 // Removes the home folder's copies of this observer's and session's runs in the folder whose rows
 // are all in their run's results: a program ended between taking them in and removing the copy
 // left them. Copies in use, or with any row the results lack, stay.

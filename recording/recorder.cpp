@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -54,15 +55,17 @@ void tell(const QString &message, bool inABox)
 Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<RecordedDesign> design, const RecordedRun *resumed,
                    bool withComparisonPosition, std::optional<LuminanceTable> luminance,
-                   QObject *parent)
+                   std::optional<int> pacedInterval, QObject *parent)
     : QObject(parent), m_settings(settings),
       m_design(std::move(design)), m_columns{m_design.has_value(), withComparisonPosition,
                                              luminance.has_value()},
-      m_luminance(std::move(luminance)), m_startTime(isoTime(QDateTime::currentDateTime())),
-      m_screen(describeScreen(screen))
+      m_luminance(std::move(luminance)), m_pacedInterval(pacedInterval),
+      m_startTime(isoTime(QDateTime::currentDateTime())), m_screen(describeScreen(screen))
 {
     m_pictureDue.setSingleShot(true);
+    m_pictureDue.setInterval(500);
     connect(&m_pictureDue, &QTimer::timeout, this, &Recorder::writeDuePicture);
+    connect(&m_pictures, &PictureWriter::finished, this, &Recorder::pictureWritten);
     if (resumed)
         continueRun(*resumed);
     else
@@ -183,23 +186,15 @@ void Recorder::trialStarted(const TrialStart &start)
     m_sinceTrialStart.start();
 }
 
-void Recorder::trialShownToObserver()
+void Recorder::trialShown()
 {
+    // Each time: a trial drawn before the observer's screen was there begins again when that
+    // screen shows it.
     if (m_trial) {
         m_trial->onset = QDateTime::currentDateTime();
         m_sinceTrialStart.restart();
         m_shownYet = true;
     }
-}
-
-void Recorder::trialShown()
-{
-    if (m_trial && !m_shownYet) {
-        m_trial->onset = QDateTime::currentDateTime();
-        m_shownYet = true;
-    }
-    if (m_pictureDue.isActive())
-        m_pictureDue.start(0); // the summary's picture, now that the stimuli are shown
 }
 
 void Recorder::comparisonDrawn(int surround, int side, int value)
@@ -216,6 +211,8 @@ void Recorder::comparisonDrawn(int surround, int side, int value)
 
 void Recorder::observerChanged()
 {
+    if (m_pictureDue.isActive())
+        m_pictureDue.start(); // the picture waits until the keys rest
     if (!m_trial || m_comparisonValue == m_valueBeforeChange)
         return;
     const int direction = m_comparisonValue > m_valueBeforeChange ? 1 : -1;
@@ -223,7 +220,7 @@ void Recorder::observerChanged()
         ++m_trial->reversals;
     m_lastDirection = direction;
     ++m_trial->changes;
-    m_trial->responseTime = secondsSinceStart();
+    m_trial->responseTime = m_shownYet ? secondsSinceStart() : 0;
     m_valueBeforeChange = m_comparisonValue;
 }
 
@@ -252,9 +249,21 @@ double Recorder::secondsSinceStart() const
 
 void Recorder::endTrial(TrialEnd end)
 {
-    if (!m_trial || m_finished)
+    closeTrial(end);
+    writeClosedTrials();
+}
+
+void Recorder::closeTrial(TrialEnd end)
+{
+    if (m_trial && !m_finished)
+        m_closed += closeRunningTrial(end);
+}
+
+void Recorder::writeClosedTrials()
+{
+    if (m_closed.isEmpty() || m_finished)
         return;
-    if (!writeRows(closeRunningTrial(end)))
+    if (!writeRows(std::exchange(m_closed, {})))
         ErrorBox::show(
             QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と一緒にもう一度"
                            "書き込みます%3")
@@ -288,7 +297,8 @@ void Recorder::finish(TrialEnd end)
     if (m_finished)
         return;
     const bool inABox = end != TrialEnd::Signal;
-    const QByteArray last = m_trial ? closeRunningTrial(end) : QByteArray();
+    closeTrial(end);
+    const QByteArray last = std::exchange(m_closed, {});
     m_finished = true;
 
     // The waiting rows, tried once more with the last one.
@@ -388,12 +398,19 @@ QJsonObject Recorder::sidecar() const
                     QJsonObject{{QStringLiteral("File"), m_design->file},
                                 {QStringLiteral("SHA256"), m_design->sha256},
                                 {QStringLiteral("Rows"), m_design->rows}});
-        json.insert(QStringLiteral("Options"),
-                    QJsonObject{{QStringLiteral("Repeat"), m_design->repeat},
-                                {QStringLiteral("Shuffle"), m_design->shuffle},
-                                {QStringLiteral("StartJitter"), m_design->startJitter}});
         json.insert(QStringLiteral("Seed"), qint64(m_design->seed));
     }
+    // The options that make a run what it is, which a resumed run must share.
+    QJsonObject options;
+    if (m_design) {
+        options.insert(QStringLiteral("Repeat"), m_design->repeat);
+        options.insert(QStringLiteral("Shuffle"), m_design->shuffle);
+        options.insert(QStringLiteral("StartJitter"), m_design->startJitter);
+    }
+    options.insert(QStringLiteral("ObserverPaced"), m_pacedInterval.has_value());
+    if (m_pacedInterval)
+        options.insert(QStringLiteral("InterTrial"), *m_pacedInterval);
+    json.insert(QStringLiteral("Options"), options);
     if (!m_fields.isEmpty())
         json.insert(QStringLiteral("Fields"), m_fields);
     if (m_luminance)
@@ -425,39 +442,44 @@ void Recorder::writeSummary()
         replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".json"), dictionaryBytes);
         m_summaryDictionary = dictionaryBytes;
     }
-    // The picture of the same figures: at the session's end at once; otherwise once the next
-    // trial is on the screen (trialShown), so that it never holds back the next stimuli, or after
-    // half a second when no trial follows (the end of a series).
-    if (!m_finished)
-        m_pictureDue.start(500);
-    else if (!m_processEnding)
-        writePicture();
+    // The picture of the same figures: at the session's end at once; otherwise once the observer
+    // has left the keys alone for half a second, so that it holds back neither the next stimuli
+    // nor the keys pressed as they appear (it is drawn on another thread, but on another core
+    // only if there is one free). Not as the process ends: Qt's image writers are gone by then.
+    if (!m_finished) {
+        m_pictureDue.start();
+        return;
+    }
+    m_pictureDue.stop();
+    if (!m_processEnding)
+        m_pictures.writeNow(picture(), m_summaryPath.chopped(4));
 }
 
-void Recorder::writePicture()
+Chart Recorder::picture() const
 {
-    const Chart chart = summaryChart(
-        summarize(writtenRows()),
-        QStringLiteral("観察者 %1　セッション %2　ラン %3")
-            .arg(m_settings.observer, m_settings.session)
-            .arg(m_run),
-        m_luminance ? std::optional(luminanceAxis(m_luminance->points.last().luminance))
-                    : std::nullopt);
-    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".svg"), chartSvg(chart));
-    replaceWholeFile(m_summaryPath.chopped(4) + QStringLiteral(".png"), chartPng(chart));
+    return summaryChart(summarize(writtenRows()),
+                        QStringLiteral("観察者 %1　セッション %2　ラン %3")
+                            .arg(m_settings.observer, m_settings.session)
+                            .arg(m_run),
+                        m_luminance
+                            ? std::optional(luminanceAxis(m_luminance->points.last().luminance))
+                            : std::nullopt);
 }
 
 void Recorder::writeDuePicture()
 {
-    try {
-        writePicture();
+    m_pictures.write(picture(), m_summaryPath.chopped(4));
+}
+
+void Recorder::pictureWritten(const QString &failure)
+{
+    if (failure.isEmpty()) {
         m_pictureFailureSaid = false;
-    } catch (const Failure &failure) {
-        // Said once, and not when the summary's own failure has been said.
-        if (!m_pictureFailureSaid && !m_derivedFailureSaid)
-            tell(failure.message() +
-                     QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
-                 true);
-        m_pictureFailureSaid = true;
+        return;
     }
+    // Said once, and not when the summary's own failure has been said.
+    if (!m_pictureFailureSaid && !m_derivedFailureSaid)
+        tell(failure + QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します"),
+             true);
+    m_pictureFailureSaid = true;
 }

@@ -3,6 +3,7 @@
 #include "luminance/luminance_table.h"
 #include "platform/read_back.h"
 #include "recording/home_copy.h"
+#include "recording/picture_writer.h"
 #include "recording/recorded_run.h"
 #include "recording/results_file.h"
 #include "recording/trial_row.h"
@@ -47,22 +48,29 @@ public:
     // Creates the folder (with its parents) and a new run's files, numbered above every run of this
     // observer and session that has any file; or, given an earlier run, goes on appending to it.
     // Throws a Failure naming the folder or file and the system's reason. With the screen's
-    // luminance table the sidecar keeps the table.
+    // luminance table the sidecar keeps the table; with an interval between trials, the sidecar
+    // says that the observer paced the session.
     Recorder(const RecordingSettings &settings, const QScreen *screen,
              std::optional<RecordedDesign> design = std::nullopt,
              const RecordedRun *resumed = nullptr, bool withComparisonPosition = false,
-             std::optional<LuminanceTable> luminance = std::nullopt, QObject *parent = nullptr);
+             std::optional<LuminanceTable> luminance = std::nullopt,
+             std::optional<int> pacedInterval = std::nullopt, QObject *parent = nullptr);
 
     void trialStarted(const TrialStart &start);
+    // The trial's stimuli have been handed to the display server, on the screen the observer sees:
+    // its onset, from which its times count (the last such moment, where there are several). A
+    // change before the first counts as made at the onset.
     void trialShown();
-    // The trial's stimuli appeared on the observer's screen after it was drawn (an observer who
-    // paces the session sees them only then): its times count from here.
-    void trialShownToObserver();
     void comparisonDrawn(int surround, int side, int value);
     void observerChanged();
-    // Writes the running trial's row, if a trial is running; a failed write is shown in the
-    // error box and tried again with the next row.
+    // Writes the running trial's row, and any closed but not yet written; a failed write is shown
+    // in the error box and tried again with the next row.
     void endTrial(TrialEnd end);
+    // Ends the running trial and fixes its row, to be written by writeClosedTrials(), endTrial()
+    // or finish(), whichever comes first: the observer's confirmation takes the stimuli away
+    // before the disk is touched. Meanwhile a signal writes it as it would the running trial.
+    void closeTrial(TrialEnd end);
+    void writeClosedTrials();
     // Ends the running trial and the session: rows still waiting are tried once more, then
     // written to a file of the same name in the home folder; the sidecar is brought up to date.
     // Said in boxes, or, where nobody may be there to read a box (a signal), on standard error.
@@ -81,8 +89,11 @@ public:
     [[nodiscard]] QString summaryPath() const { return m_summaryPath; }
     [[nodiscard]] int run() const { return m_run; }
     [[nodiscard]] ColumnSet columns() const { return m_columns; }
-    // Rows on the disk: every row ended, but those still waiting.
-    [[nodiscard]] int recordedTrials() const { return int(m_rows.size() - waitingTrials()); }
+    // Rows on the disk: every row ended, but those still waiting and those not yet written.
+    [[nodiscard]] int recordedTrials() const
+    {
+        return int(m_rows.size() - waitingTrials() - m_closed.count('\n'));
+    }
     [[nodiscard]] qsizetype waitingTrials() const { return m_results->waitingLines(); }
     // A resumed run: the experimenter's fields as its last recorded trial left them, where the
     // files kept them, and how that trial ended.
@@ -104,9 +115,10 @@ private:
     void writeSidecar();
     void writeSummary();
     // The summary's picture: written by writeSummary() at the session's end, otherwise when due
-    // (after the next trial is shown).
-    void writePicture();
+    // (once the keys rest), in the background.
+    [[nodiscard]] Chart picture() const;
     void writeDuePicture();
+    void pictureWritten(const QString &failure);
     // The sidecar (when asked) and the summary, which the rows make; a failure is said once.
     void bringDerivedFilesUpToDate(bool withSidecar, bool inABox);
     // Writes rows to the results file; where that fails, keeps the waiting ones in the home folder.
@@ -122,6 +134,7 @@ private:
     std::optional<RecordedDesign> m_design;
     ColumnSet m_columns;
     std::optional<LuminanceTable> m_luminance;
+    std::optional<int> m_pacedInterval;
     int m_run = 0;
     QString m_sidecarPath;
     QString m_summaryPath;
@@ -138,6 +151,7 @@ private:
     QJsonObject m_screen;
     QString m_screenCheck = QStringLiteral("not yet known");
     QList<TrialRow> m_rows; // every row ended, written or waiting, for the summary
+    QByteArray m_closed;    // the lines of rows closed and not yet written
 
     // The running trial, if one is running.
     std::optional<TrialRow> m_trial;
@@ -155,5 +169,6 @@ private:
     bool m_processEnding = false;
     bool m_derivedFailureSaid = false;
     QTimer m_pictureDue;
+    PictureWriter m_pictures;
     bool m_pictureFailureSaid = false;
 };

@@ -6,9 +6,12 @@
 # figure is printed as a ratio to its floor: absolute times on a shared machine move by ±20 % and
 # more, ratios from interleaved runs much less. Before that, the cost inside the program of a step,
 # a drawing, a trial and a save (Google Benchmark), and the group report over an archive of 1,000
-# and of 10,000 generated results files. Not part of the tests: it asserts nothing.
+# and of 10,000 generated results files. After it, the keys an observer presses as soon as a
+# trial's stimuli appear, while recording: the first three presses of each trial, beside the Xlib
+# floor. Not part of the tests: it asserts nothing.
 #
-#   scripts/benchmark.sh [RUNS [PRESSES]]   (defaults: 7 runs of each, 300 presses a run)
+#   scripts/benchmark.sh [RUNS [PRESSES [TRIALS]]]
+#       (defaults: 7 runs of each, 300 presses a run, 30 trials a run)
 #
 # The probe and the floors are built from ../shared/floor beside the project, or from the folder
 # in LIGHTNESS_FLOOR; without one, only the in-program figures are printed, and it says so.
@@ -16,6 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 presses=${2:-300}
+trials=${3:-30}
 scripts/setup.sh
 scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release > /dev/null
 program=$(realpath build-release/lightness)
@@ -181,3 +185,44 @@ echo "Load: $(uptime | sed 's/.*load average/load average/')"
 DISPLAY=$one_screen "$work/probe" "$work/ours-plain" 10000 > "$work/steps.out" 2>&1 || true
 awk '/VmHWM/ {printf "peak resident set after 10,000 steps: %.1f MiB\n", $(NF - 1) / 1024}' \
     "$work/steps.out"
+
+# The first three ↑ of each trial, pressed as soon as the trial's comparison square is on the
+# screen, with --record: in the window, each trial started with "次の試行"; and on the observer's
+# screen of a session the observer paces (--inter-trial 200), each started by the observer's Enter.
+# Beside them, the Xlib floor's key-to-pixel, the runs interleaved.
+design="$work/design.tsv"
+{
+    echo condition
+    for ((t = 0; t < trials; t++)); do echo "c$t"; done
+} > "$design"
+declare -A trial_arguments=(
+    [window]="--record data --observer P01"
+    [paced]="--observer-screen 1 --observer-paced --inter-trial 200 --design $design --record data --observer P01")
+declare -A trial_screen=([window]=$one_screen [paced]=$two_screens)
+echo
+echo "Interleaved: $runs runs of each, $trials trials a run; the Xlib floor's $presses presses a run."
+for ((r = 0; r < runs; r++)); do
+    for mode in window paced; do
+        # shellcheck disable=SC2086 # the arguments are meant to be split
+        output=$(DISPLAY=${trial_screen[$mode]} build-release/tests/probe_trial_keys "$mode" \
+            "$trials" "$program" ${trial_arguments[$mode]} 2>&1) || {
+            echo "probe_trial_keys failed ($mode):" >&2
+            echo "$output" >&2
+            exit 1
+        }
+        awk '/^first three presses/ {print $(NF - 7), $(NF - 4), $(NF - 1)}' <<< "$output" \
+            >> "$work/trials-$mode.txt"
+        output=$(DISPLAY=$one_screen "$work/probe" "$work/xlib-plain" "$presses" 2>&1) || true
+        awk '/^key-to-pixel/ {print $(NF - 10)}' <<< "$output" >> "$work/trials-xlib.txt"
+    done
+done
+floor_median=$(column_median "$work/trials-xlib.txt" 1)
+printf '%-44s %11s %11s %11s %9s\n' "first three presses of a trial (--record)" "median" "p90" "max" "÷ Xlib"
+for mode in window paced; do
+    median=$(column_median "$work/trials-$mode.txt" 1)
+    p90=$(column_median "$work/trials-$mode.txt" 2)
+    max=$(column_median "$work/trials-$mode.txt" 3)
+    awk -v w="  $mode" -v m="$median" -v p="$p90" -v x="$max" -v f="$floor_median" 'BEGIN {
+        printf "%-44s %8.2f ms %8.2f ms %8.2f ms %8.2f×\n", w, m / 1000, p / 1000, x / 1000, m / f }'
+done
+awk -v f="$floor_median" 'BEGIN {printf "%-44s %8.2f ms\n", "  Xlib floor, key-to-pixel median", f / 1000}'

@@ -132,9 +132,10 @@ void summaryPictureFiles(benchmark::State &state)
 }
 BENCHMARK(summaryPictureFiles)->Unit(benchmark::kMillisecond);
 
-// The end of a recorded trial, as "次の試行" ends it: the row appended and flushed, the sidecar
-// and the summary rewritten, and then the summary's picture. The session grows by a trial each
-// time.
+// The end of a recorded trial, as "次の試行" ends it, on the window's thread: the row appended and
+// flushed, the sidecar and the summary rewritten. The summary's picture follows on a thread of its
+// own once the keys rest (its cost: summaryPicturePng, summaryPictureFiles). The session grows by a
+// trial each time.
 void recordedTrialEnd(benchmark::State &state)
 {
     QTemporaryDir folder;
@@ -147,7 +148,7 @@ void recordedTrialEnd(benchmark::State &state)
              30 + 50 * (trial % 4), 140, 60, std::nullopt});
         recorder.comparisonDrawn(255, 60, 100 + trial % 80);
         recorder.endTrial(TrialEnd::NextTrial);
-        recorder.trialShown(); // the next trial on the screen: now the summary's picture
+        recorder.trialShown();
         QCoreApplication::processEvents();
     }
 }

@@ -11,6 +11,7 @@
 #include "tests/file_contents.h"
 #include "window/experiment_window.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,8 +22,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -136,6 +139,8 @@ private slots:
     void resumedRunIsTheUninterruptedOne();
     void resumeRefusesWhatDoesNotMatch_data();
     void resumeRefusesWhatDoesNotMatch();
+    void resumeKeepsThePacing_data();
+    void resumeKeepsThePacing();
     void labelsReadBackExactly_data();
     void labelsReadBackExactly();
     void resumeRefusesFilesNotAsWritten_data();
@@ -144,6 +149,7 @@ private slots:
     void resumedRunShowsWhatTheExperimenterSet();
     void resumeTakesTheHighestRun();
     void resumedPacedSessionGoesOnAfterTheConfirmedTrials();
+    void onsetIsOnceTheObserversStimuliArePainted();
     void closedAndResumedCountsEachPlannedTrialOnce();
     void aWholeLastRowWithoutItsLineEndIsNotDropped();
     void resumeKnowsTheRowsKeptInTheHomeFolder();
@@ -152,7 +158,8 @@ private slots:
 
 private:
     void open(const DesignFile &design, const SeriesOptions &chosen, const QString &folder = {},
-              const RecordedRun *resumed = nullptr, qsizetype position = 0);
+              const RecordedRun *resumed = nullptr, qsizetype position = 0,
+              std::optional<int> pacedInterval = std::nullopt);
     void closeWithoutAWord(); // as a crash would: nothing more is written
     void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
     void pressUp(int times)
@@ -162,6 +169,16 @@ private:
     }
     // The observer of these sessions: some presses, different for each trial.
     void observe(int trial) { pressUp(trial % 3 + 1); }
+    // Enter on the observer's view, each press a new one, as the X server stamps them: a press at
+    // the moment of the last release is a key held down.
+    void pressEnterOnTheObserversView()
+    {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
+            event.setTimestamp(m_moment += 100);
+            QApplication::sendEvent(m_window->observerView(), &event);
+        }
+    }
     [[nodiscard]] RecordingSettings recording(const QString &folder) const
     {
         return {folder, QStringLiteral("P01"), QStringLiteral("S1")};
@@ -181,6 +198,7 @@ private:
     std::unique_ptr<Recorder> m_recorder;
     std::unique_ptr<ExperimentWindow> m_window;
     QStringList m_said;
+    ulong m_moment = 1000; // of the last key event sent
 };
 
 void TestDesignWindow::init()
@@ -200,13 +218,15 @@ void TestDesignWindow::cleanup()
 }
 
 void TestDesignWindow::open(const DesignFile &design, const SeriesOptions &chosen,
-                            const QString &folder, const RecordedRun *resumed, qsizetype position)
+                            const QString &folder, const RecordedRun *resumed, qsizetype position,
+                            std::optional<int> pacedInterval)
 {
     m_series = std::make_unique<Series>(design, chosen);
     m_series->resumeAt(position);
     if (!folder.isEmpty())
         m_recorder = std::make_unique<Recorder>(recording(folder), QGuiApplication::primaryScreen(),
-                                                describeForRecording(*m_series), resumed);
+                                                describeForRecording(*m_series), resumed, false,
+                                                std::nullopt, pacedInterval);
     m_window = std::make_unique<ExperimentWindow>(m_recorder.get(), m_series.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -338,6 +358,8 @@ void TestDesignWindow::recordedWithTheDesign()
     QCOMPARE(chosen.value(QStringLiteral("Repeat")).toInt(), 2);
     QCOMPARE(chosen.value(QStringLiteral("Shuffle")).toBool(), true);
     QCOMPARE(chosen.value(QStringLiteral("StartJitter")).toInt(), 4);
+    QCOMPARE(chosen.value(QStringLiteral("ObserverPaced")), QJsonValue(false));
+    QVERIFY(!chosen.contains(QStringLiteral("InterTrial")));
     QCOMPARE(sidecar.value(QStringLiteral("Seed")).toInteger(), 1234);
     for (const char *column : {"design_row", "repetition", "condition"})
         QVERIFY(
@@ -452,6 +474,63 @@ void TestDesignWindow::resumeRefusesWhatDoesNotMatch()
     for (const QString &name : dir.entryList(QDir::Files))
         after.insert(name, readFile(dir.filePath(name)));
     QCOMPARE(after, before);
+}
+
+void TestDesignWindow::resumeKeepsThePacing_data()
+{
+    // Intervals in milliseconds; -1: the experimenter paces; -2: a sidecar written before the
+    // program kept its pacing.
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("why"); // empty: resumed
+    QTest::newRow("paced, resumed without") << 1500 << -1
+                                            << "--observer-paced 付き（--inter-trial 1500）で記録"
+                                               "されています";
+    QTest::newRow("unpaced, resumed paced")
+        << -1 << 1000 << "--observer-paced なしで記録されています";
+    QTest::newRow("another interval") << 1500 << 1000 << "--inter-trial 1500 で記録されています";
+    QTest::newRow("the same interval") << 1500 << 1500 << QString();
+    QTest::newRow("unpaced both times") << -1 << -1 << QString();
+    QTest::newRow("a sidecar from before pacing was kept") << -2 << 1000 << QString();
+}
+
+void TestDesignWindow::resumeKeepsThePacing()
+{
+    QFETCH(int, recorded);
+    QFETCH(int, given);
+    QFETCH(QString, why);
+    const auto interval = [](int ms) { return ms < 0 ? std::nullopt : std::optional(ms); };
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{1, false, 0, 77};
+    open(design, chosen, folder, nullptr, 0, interval(recorded));
+    nextTrial();
+    closeWithoutAWord();
+    // What the sidecar says of it.
+    const QString sidecarPath =
+        folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.json");
+    QJsonObject sidecar = QJsonDocument::fromJson(readFile(sidecarPath)).object();
+    QJsonObject options = sidecar.value(QStringLiteral("Options")).toObject();
+    QCOMPARE(options.value(QStringLiteral("ObserverPaced")), QJsonValue(recorded >= 0));
+    QCOMPARE(options.value(QStringLiteral("InterTrial")),
+             recorded >= 0 ? QJsonValue(recorded) : QJsonValue(QJsonValue::Undefined));
+    if (recorded == -2) {
+        options.remove(QStringLiteral("ObserverPaced"));
+        sidecar.insert(QStringLiteral("Options"), options);
+        QFile file(sidecarPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(sidecar).toJson());
+    }
+
+    try {
+        const Resumption resumption = findInterruptedSession(recording(folder), &design, chosen,
+                                                             std::nullopt, {true}, interval(given));
+        QVERIFY2(why.isEmpty(), "resumed");
+        QCOMPARE(resumption.position, 1);
+    } catch (const Failure &failure) {
+        QVERIFY2(!why.isEmpty() && failure.message().endsWith(QStringLiteral(": ") + why),
+                 qPrintable(failure.message()));
+    }
 }
 
 void TestDesignWindow::labelsReadBackExactly_data()
@@ -735,20 +814,10 @@ void TestDesignWindow::resumedPacedSessionGoesOnAfterTheConfirmedTrials()
     const SeriesOptions chosen{1, false, 0, 5};
     open(design, chosen, folder);
     m_window->showObserverView(QGuiApplication::primaryScreen(), 128, 0);
-    // Each press a new one, as the X server stamps them: a press at the moment of the last release
-    // is a key held down.
-    ulong moment = 1000;
-    const auto pressEnter = [&] {
-        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
-            event.setTimestamp(moment += 100);
-            QApplication::sendEvent(m_window->observerView(), &event);
-        }
-    };
-    pressEnter(); // the instruction read
+    pressEnterOnTheObserversView(); // the instruction read
     for (int trial = 2; trial <= 3; ++trial) {
         pressUp(trial);
-        pressEnter(); // the match confirmed
+        pressEnterOnTheObserversView(); // the match confirmed
         QTRY_COMPARE(m_window->windowTitle(), title + QStringLiteral(" 試行 %1 / 3").arg(trial));
     }
     QCOMPARE(m_recorder->recordedTrials(), 2);
@@ -761,6 +830,49 @@ void TestDesignWindow::resumedPacedSessionGoesOnAfterTheConfirmedTrials()
     } catch (const Failure &failure) {
         QFAIL(qPrintable(failure.message()));
     }
+}
+
+void TestDesignWindow::onsetIsOnceTheObserversStimuliArePainted()
+{
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    open(writeDesign(m_folder->filePath(QStringLiteral("d.tsv"))), SeriesOptions{1, false, 0, 5},
+         folder);
+    m_window->showObserverView(QGuiApplication::primaryScreen(), 128, 60000);
+    // A slow paint of the observer's screen, and the moment the first with stimuli was done.
+    QDateTime painted;
+    struct SlowPaint : QObject
+    {
+        std::function<void()> painting;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painting();
+            return false;
+        }
+    } slowPaint;
+    slowPaint.painting = [&] {
+        QThread::msleep(30);
+        if (painted.isNull() && m_window->observerView()->showsStimuli())
+            painted = QDateTime::currentDateTime();
+    };
+    m_window->observerView()->installEventFilter(&slowPaint);
+    pressEnterOnTheObserversView(); // the instruction read: the first trial's stimuli
+    QTRY_VERIFY(!painted.isNull());
+    QCoreApplication::processEvents(); // what the paint left for the event loop's next turn
+    pressUp(1);
+    pressEnterOnTheObserversView();
+    QTRY_COMPARE(m_recorder->recordedTrials(), 1);
+    m_window->observerView()->removeEventFilter(&slowPaint);
+
+    const QList<QByteArray> row =
+        readFile(m_recorder->resultsPath()).split('\n').value(1).split('\t');
+    const QDateTime onset =
+        QDateTime::fromString(QString::fromLatin1(row.value(4)), Qt::ISODateWithMs);
+    // The onset is written to the millisecond, cut rather than rounded.
+    QVERIFY2(onset >= painted.addMSecs(-1),
+             qPrintable(
+                 QStringLiteral("onset %1, stimuli painted by %2")
+                     .arg(onset.toString(Qt::ISODateWithMs), painted.toString(Qt::ISODateWithMs))));
 }
 
 void TestDesignWindow::closedAndResumedCountsEachPlannedTrialOnce()

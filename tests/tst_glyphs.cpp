@@ -1,19 +1,25 @@
 // Every text of the window has glyphs on a real X screen: the window's font is found, and it has
-// every character of every caption and label; the error box can show every message.
+// every character of every caption and label; the error box can show every message; and every
+// label, those whose text changes included, shows all of its text (run at Qt's scales 1, 1.5
+// and 2).
 
+#include "luminance/luminance_table.h"
 #include "platform/error_box.h"
 #include "platform/message_box.h"
+#include "recording/recorder.h"
 #include "window/experiment_window.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -30,6 +36,8 @@ private slots:
     void everyCaptionAndLabelHasGlyphs();
     void everyMessageHasGlyphs();
     void boxesSpeakInTheWindowsTypeface();
+    void everyLabelShowsAllOfItsText_data();
+    void everyLabelShowsAllOfItsText();
 
 private:
     std::unique_ptr<ExperimentWindow> m_window;
@@ -121,6 +129,49 @@ void TestGlyphs::boxesSpeakInTheWindowsTypeface()
     QCOMPARE(QFontInfo(shown).family(), QFontInfo(m_window->font()).family());
     QCOMPARE(shown.pointSizeF(), QApplication::font("QMessageBox").pointSizeF());
     QCOMPARE(QFontInfo(box.font()).family(), QFontInfo(m_window->font()).family());
+}
+
+void TestGlyphs::everyLabelShowsAllOfItsText_data()
+{
+    QTest::addColumn<int>("comparison");
+    QTest::addColumn<QString>("luminance");
+    QTest::newRow("dark") << 0 << QStringLiteral("0.3 cd/m²");
+    QTest::newRow("a few candelas") << 50 << QStringLiteral("5.6 cd/m²");
+    QTest::newRow("the brightest a table may hold") << 255 << QStringLiteral("100000.0 cd/m²");
+}
+
+void TestGlyphs::everyLabelShowsAllOfItsText()
+{
+    QFETCH(int, comparison);
+    QFETCH(QString, luminance);
+    // Recording, with the comparison's luminance under it: every label the window can show.
+    const QTemporaryDir folder;
+    Recorder recorder({folder.path(), QStringLiteral("P01"), QStringLiteral("S1")},
+                      QGuiApplication::primaryScreen());
+    const LuminanceTable table{{}, {}, {{0, 0.31}, {50, 5.6}, {255, 100000}}};
+    ExperimentWindow window(&recorder);
+    window.showLuminance(&table);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.ui.comparisonField->setValue(comparison);
+    QCOMPARE(window.ui.comparisonLuminance->text(), luminance);
+
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        const QSize needed = label->sizeHint();
+        const QRect inWindow(label->mapTo(&window, QPoint()), label->size());
+        QVERIFY2(label->width() >= needed.width() && label->height() >= needed.height() &&
+                     window.rect().contains(inWindow),
+                 qPrintable(QStringLiteral("%1 \"%2\": %3×%4 at %5,%6, its text needs %7×%8")
+                                .arg(label->objectName(), label->text())
+                                .arg(label->width())
+                                .arg(label->height())
+                                .arg(inWindow.x())
+                                .arg(inWindow.y())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+    }
 }
 
 QTEST_MAIN(TestGlyphs)

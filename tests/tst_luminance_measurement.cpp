@@ -1,13 +1,15 @@
 // Measuring the screen with the built program on an Xvfb: the whole measured screen at each level
 // read back, readings typed into the measuring window, a wrong reading refused, "戻る" measuring a
 // level again, the table on the disk after every reading, the window over the grey on the
-// experimenter's own screen, an existing table replaced only when the experimenter says so, and
-// a killed measurement leaving a whole table; and a table given with --luminance checked before
-// the window opens, and kept in a recording's sidecar.
+// experimenter's own screen, an existing table replaced only when the experimenter says so, a
+// killed measurement leaving a whole table, a path that cannot be written said before the first
+// level and a reading that could not be written ending with status 1; and a table given with
+// --luminance checked before the window opens, and kept in a recording's sidecar.
 
 #include "tests/file_contents.h"
 #include "tests/x_session.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +52,8 @@ private slots:
     void onTheExperimentersOwnScreen();
     void anExistingTableIsReplacedOnlyWhenAsked();
     void aKilledMeasurementLeavesAWholeTable();
+    void aPathThatCannotBeWrittenIsSaidBeforeTheFirstLevel();
+    void aReadingThatCouldNotBeWrittenEndsWithAStatus();
     void aLuminanceTableIsCheckedBeforeTheWindow();
 
 private:
@@ -216,6 +220,44 @@ void TestLuminanceMeasurement::aKilledMeasurementLeavesAWholeTable()
     QJsonParseError error;
     QJsonDocument::fromJson(readFile(m_x->homeFolder() + QStringLiteral("/screen.json")), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
+}
+
+void TestLuminanceMeasurement::aPathThatCannotBeWrittenIsSaidBeforeTheFirstLevel()
+{
+    XSession::Screen screens;
+    screens.size = observerScreen;
+    m_x = std::make_unique<XSession>(screens, false);
+    const QString file = m_x->homeFolder() + QStringLiteral("/missing/screen.tsv");
+    m_x->startProgram({QStringLiteral("--measure-luminance"), file});
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(boxTitle); }));
+    QCOMPARE(m_x->windowCount(dialogTitle), 0);
+    QCOMPARE(m_x->windowCount(greyTitle), 0);
+    m_x->pressKey("Return");
+    QCOMPARE(m_x->waitForExit(), 1);
+    QVERIFY2(m_x->programOutput().contains(file.toLocal8Bit()), m_x->programOutput().constData());
+}
+
+void TestLuminanceMeasurement::aReadingThatCouldNotBeWrittenEndsWithAStatus()
+{
+    XSession::Screen screens;
+    screens.size = observerScreen;
+    m_x = std::make_unique<XSession>(screens, false);
+    const QString folder = m_x->homeFolder() + QStringLiteral("/measured");
+    const QString file = folder + QStringLiteral("/screen.tsv");
+    QVERIFY(QDir().mkpath(folder));
+    m_x->startProgram({QStringLiteral("--measure-luminance"), file});
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(dialogTitle); }));
+    read(QStringLiteral("0.5"));
+    QVERIFY(pollUntil([&] { return readFile(file) == table({"0\t0.5"}); }));
+    // The folder goes away: the second reading cannot be written, and the measurement, closed,
+    // ends with a status that says so.
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral("-moved")));
+    read(QStringLiteral("1"));
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(boxTitle); }));
+    m_x->pressKey("Return");
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(dialogTitle); }));
+    m_x->pressKey("c", "Alt_L");
+    QCOMPARE(m_x->waitForExit(), 1);
 }
 
 void TestLuminanceMeasurement::aLuminanceTableIsCheckedBeforeTheWindow()

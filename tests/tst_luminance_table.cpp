@@ -66,6 +66,10 @@ void TestLuminanceTable::readsTheTable_data()
     QTest::newRow("comma-separated from a spreadsheet")
         << "t.CSV" << QByteArray("\xEF\xBB\xBFgrey_level,luminance\r\n0,0.31\r\n255,98.25\r\n\r\n")
         << Points{{0, 0.31}, {255, 98.25}};
+    // A spreadsheet puts a cell in quotes where it likes, and always where it holds a comma.
+    QTest::newRow("cells in quotes")
+        << "t.csv" << QByteArray("\"grey_level\",luminance\n0,\"0.25\"\n\"255\",98\n")
+        << Points{{0, 0.25}, {255, 98}};
     QTest::newRow("equal luminances: a flat stretch")
         << "t.tsv" << QByteArray("grey_level\tluminance\n0\t0\n10\t0\n255\t80\n")
         << Points{{0, 0}, {10, 0}, {255, 80}};
@@ -125,7 +129,12 @@ void TestLuminanceTable::mistakesAreNamed_data()
     row("negative level", "grey_level\tluminance\n-1\t0.5\n255\t100\n",
         "2 行目、1 列目（grey_level）: 階調は 0〜255 の整数です: '-1'");
     row("decimal comma", "grey_level\tluminance\n0\t0,5\n255\t100\n",
-        "2 行目、2 列目（luminance）: 輝度は 0 以上の数で、小数点は「.」です（例 12.5）: '0,5'");
+        "2 行目、2 列目（luminance）: 小数点は「,」ではなく「.」です（例 12.5）: '0,5'");
+    row("decimal comma in a .csv, quoted as a spreadsheet saves it",
+        "grey_level,luminance\n0,\"0,5\"\n255,100\n",
+        "2 行目、2 列目（luminance）: 小数点は「,」ではなく「.」です（例 12.5）: '0,5'", "t.csv");
+    row("a quote never closed", "grey_level,luminance\n0,\"0.5\n255,100\n",
+        "2 行目、2 列目（luminance）: 引用符 \" が閉じていません", "t.csv");
     row("negative luminance", "grey_level\tluminance\n0\t-0.5\n255\t100\n",
         "2 行目、2 列目（luminance）: 輝度は 0 以上の数で、小数点は「.」です（例 12.5）: '-0.5'");
     row("luminance with an exponent", "grey_level\tluminance\n0\t0.5\n255\t1e2\n",

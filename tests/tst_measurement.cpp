@@ -134,9 +134,11 @@ void TestMeasurement::aFailedWriteKeepsTheLevel()
     Measurement measurement({folder + QStringLiteral("/screen.csv"), 2}, {});
     QVERIFY_THROWS_EXCEPTION(Failure, measurement.take(0.5));
     QCOMPARE(measurement.position(), 0);
+    QVERIFY(!measurement.written());
     // Once the folder is there, the next reading writes both.
     QVERIFY(QDir().mkpath(folder));
     measurement.take(0.25);
+    QVERIFY(measurement.written());
     QCOMPARE(readFile(folder + QStringLiteral("/screen.csv")),
              QByteArray("grey_level,luminance\n0,0.25\n"));
     QVERIFY(QFile::exists(folder + QStringLiteral("/screen.json")));

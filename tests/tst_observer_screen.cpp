@@ -8,6 +8,7 @@
 #include "tests/window_places.h"
 #include "tests/x_session.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -57,11 +58,25 @@ private slots:
     void screenCheckOfTheObserversScreenIsToldToTheExperimenter();
     void aScreenNarrowerThanTheStimuliIsToldToTheExperimenter();
     void theObserverPacesTheSession();
+    void confirmationTakesTheStimuliAwayBeforeTheRowIsWritten_data();
+    void confirmationTakesTheStimuliAwayBeforeTheRowIsWritten();
+    void intervalCountsFromItsBackgroundOnTheScreen();
 
 private:
     // Starts the program with these arguments on these screens, "%HOME%" standing for its home
     // folder, and waits for both of its windows.
     [[nodiscard]] bool start(const XSession::Screen &screens, const QStringList &arguments);
+    // A recorded session from this design that the observer paces, on a second screen of
+    // `pacedScreen`, with this interval; waits for the instruction and the observer's keyboard.
+    [[nodiscard]] bool startPacedSession(int interval,
+                                         const QByteArray &design = "condition\na\nb\n");
+    [[nodiscard]] int comparisonSquare() { return m_x->grey(pacedComparison, 1); }
+    [[nodiscard]] QString results() const;
+    // The recorded rows, each a map of column to cell, once the program has ended.
+    [[nodiscard]] QList<QHash<QByteArray, QByteArray>> rows() const;
+
+    static constexpr QSize pacedScreen{1600, 1200};
+    static constexpr QPoint pacedComparison{(1600 - 824) / 2 + 424 + 200, (1200 - 400) / 2 + 200};
 
     std::unique_ptr<XSession> m_x;
     QPoint m_origin;
@@ -234,28 +249,11 @@ void TestObserverScreen::aScreenNarrowerThanTheStimuliIsToldToTheExperimenter()
 
 void TestObserverScreen::theObserverPacesTheSession()
 {
-    XSession::Screen screens;
-    screens.secondScreen = QSize(1600, 1200);
-    m_x = std::make_unique<XSession>(screens, false);
-    const QString design = m_x->homeFolder() + QStringLiteral("/design.tsv");
-    {
-        QFile file(design);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("condition\tcomparison_position\n"
-                   "a\tright\nb\tleft\nc\tn/a\nd\tright\n");
-    }
     constexpr int interval = 1500;
-    m_x->startProgram({QStringLiteral("--observer-screen"), QStringLiteral("1"),
-                       QStringLiteral("--observer-paced"), QStringLiteral("--inter-trial"),
-                       QString::number(interval), QStringLiteral("--design"), design,
-                       QStringLiteral("--record"), m_x->homeFolder() + QStringLiteral("/data"),
-                       QStringLiteral("--observer"), QStringLiteral("P01"),
-                       QStringLiteral("--session"), QStringLiteral("S1")});
-    QVERIFY(pollUntil([&] { return m_x->windowCount(viewTitle) == 1; }));
-    const QSize screen(1600, 1200);
+    QVERIFY(startPacedSession(interval, "condition\tcomparison_position\n"
+                                        "a\tright\nb\tleft\nc\tn/a\nd\tright\n"));
+    const QSize screen = pacedScreen;
     const Placement at = placement(screen, 1);
-    const QString results =
-        m_x->homeFolder() + QStringLiteral("/data/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
     // What the whole observer's screen holds: the number of pixels of each colour.
     const auto colours = [&] {
         QHash<QRgb, int> count;
@@ -307,7 +305,7 @@ void TestObserverScreen::theObserverPacesTheSession()
     m_x->holdKey("Return", 2000);
     QVERIFY(pollUntil([&] { return stimuliAt(true, 50); })); // row 3 keeps the left
     QThread::msleep(interval + 300);
-    QCOMPARE(readFile(results).count('\n'), 3);
+    QCOMPARE(readFile(results()).count('\n'), 3);
     m_x->pressKey("Return");
     QVERIFY(pollUntil([&] { return stimuliAt(false, 50); }, 5000));
     m_x->pressKey("space");
@@ -318,7 +316,7 @@ void TestObserverScreen::theObserverPacesTheSession()
     m_x->sendSignal(SIGTERM);
     QCOMPARE(m_x->waitForExit(), 0);
     QList<QList<QByteArray>> rows;
-    for (const QByteArray &line : readFile(results).trimmed().split('\n'))
+    for (const QByteArray &line : readFile(results()).trimmed().split('\n'))
         rows << line.split('\t');
     const QList<QByteArray> header = rows.takeFirst();
     const auto column = [&](int row, const char *name) {
@@ -340,6 +338,124 @@ void TestObserverScreen::theObserverPacesTheSession()
         QDateTime::fromString(QString::fromLatin1(column(1, "onset")), Qt::ISODateWithMs);
     const double gap = double(onset1.msecsTo(onset2)) / 1000 - column(0, "duration").toDouble();
     QVERIFY2(gap >= (interval - 50) / 1000.0 && gap < 3, qPrintable(QString::number(gap)));
+}
+
+bool TestObserverScreen::startPacedSession(int interval, const QByteArray &design)
+{
+    XSession::Screen screens;
+    screens.secondScreen = pacedScreen;
+    m_x = std::make_unique<XSession>(screens, false);
+    const QString designFile = m_x->homeFolder() + QStringLiteral("/design.tsv");
+    QFile file(designFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(design) != design.size())
+        return false;
+    file.close();
+    m_x->startProgram({QStringLiteral("--observer-screen"), QStringLiteral("1"),
+                       QStringLiteral("--observer-paced"), QStringLiteral("--inter-trial"),
+                       QString::number(interval), QStringLiteral("--design"), designFile,
+                       QStringLiteral("--record"), m_x->homeFolder() + QStringLiteral("/data"),
+                       QStringLiteral("--observer"), QStringLiteral("P01"),
+                       QStringLiteral("--session"), QStringLiteral("S1")});
+    // The instruction, on the background where the test stimulus will stand.
+    const QPoint testCorner = placement(pacedScreen, 1).test + QPoint(2, 2);
+    return m_x->ok() && pollUntil([&] { return m_x->hasKeyboard(viewTitle); }) &&
+           pollUntil([&] { return m_x->grey(testCorner, 1) == 128; });
+}
+
+QString TestObserverScreen::results() const
+{
+    return m_x->homeFolder() + QStringLiteral("/data/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
+}
+
+QList<QHash<QByteArray, QByteArray>> TestObserverScreen::rows() const
+{
+    QList<QByteArray> lines = readFile(results()).trimmed().split('\n');
+    const QList<QByteArray> header = lines.takeFirst().split('\t');
+    QList<QHash<QByteArray, QByteArray>> rows;
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QList<QByteArray> cells = line.split('\t');
+        QHash<QByteArray, QByteArray> row;
+        for (qsizetype i = 0; i < header.size(); ++i)
+            row.insert(header[i], cells.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+void TestObserverScreen::confirmationTakesTheStimuliAwayBeforeTheRowIsWritten_data()
+{
+    QTest::addColumn<bool>("signalMeanwhile");
+    QTest::newRow("then the row") << false;
+    QTest::newRow("a signal before the stimuli have gone") << true;
+}
+
+void TestObserverScreen::confirmationTakesTheStimuliAwayBeforeTheRowIsWritten()
+{
+    QFETCH(bool, signalMeanwhile);
+    QVERIFY(startPacedSession(5000));
+    m_x->pressKey("Return");
+    QVERIFY(pollUntil([&] { return comparisonSquare() == 50; }));
+    m_x->pressKey("Up");
+    QVERIFY(pollUntil([&] { return comparisonSquare() == 51; }));
+    const qint64 header = readFile(results()).size();
+    // The match confirmed while the X server takes nothing from the program: the stimuli cannot
+    // leave the screen yet, and so the disk is not touched.
+    m_x->holdServer();
+    m_x->pressKey("Return");
+    QThread::msleep(1000);
+    const qint64 held = readFile(results()).size();
+    if (signalMeanwhile)
+        m_x->sendSignal(SIGTERM);
+    m_x->releaseServer();
+    QCOMPARE(held, header);
+    if (!signalMeanwhile) {
+        QVERIFY(pollUntil([&] { return comparisonSquare() == 128; }));
+        // Then the row, as fixed at the press.
+        QVERIFY(pollUntil([&] { return readFile(results()).count('\n') == 2; }));
+        m_x->sendSignal(SIGTERM);
+    }
+    QCOMPARE(m_x->waitForExit(), 0);
+    const QList<QHash<QByteArray, QByteArray>> recorded = rows();
+    // Once, whichever wrote it; and no second trial ran before the signal.
+    QCOMPARE(recorded.size(), 1);
+    QCOMPARE(recorded[0].value("final_value"), QByteArray("51"));
+    QCOMPARE(recorded[0].value("ended_by"), QByteArray("confirmed"));
+    QVERIFY2(recorded[0].value("duration").toDouble() < 1,
+             recorded[0].value("duration").constData());
+}
+
+void TestObserverScreen::intervalCountsFromItsBackgroundOnTheScreen()
+{
+    constexpr int interval = 300;
+    QVERIFY(startPacedSession(interval));
+    m_x->pressKey("Return");
+    QVERIFY(pollUntil([&] { return comparisonSquare() == 50; }));
+    m_x->pressKey("Up");
+    QVERIFY(pollUntil([&] { return comparisonSquare() == 51; }));
+    // The background is held back longer than the interval: it must still stand for the whole
+    // interval once it is on the screen.
+    m_x->holdServer();
+    m_x->pressKey("Return");
+    QThread::msleep(2 * interval);
+    m_x->releaseServer();
+    // The background came after the last look that found the old stimuli, and went before the
+    // first look that found the new ones: what lies between them bounds it from above.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastOld = 0, firstNew = -1;
+    bool background = false;
+    while (firstNew < 0 && clock.elapsed() < 10000) {
+        const qint64 asked = clock.nsecsElapsed();
+        const int grey = comparisonSquare();
+        if (grey == 51 && !background)
+            lastOld = asked;
+        background = background || grey == 128;
+        if (grey == 50 && background)
+            firstNew = clock.nsecsElapsed();
+    }
+    QVERIFY(background && firstNew > 0);
+    const double atMost = double(firstNew - lastOld) / 1e6;
+    QVERIFY2(atMost >= interval, qPrintable(QStringLiteral("%1 ms").arg(atMost)));
 }
 
 QTEST_GUILESS_MAIN(TestObserverScreen)

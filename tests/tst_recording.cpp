@@ -22,8 +22,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -88,6 +91,7 @@ private slots:
     void trialsGiveRowsWithTheObserversSettings();
     void orderSwitchAndCloseEndTrials();
     void summaryPictureFollowsEachTrial();
+    void pictureIsDrawnOffTheWindowsThread();
     void aTrialThatFailedBeforeItsStimuliIsNoTrial();
     void sidecarDescribesEveryColumnAndTheSession();
     void laterRunsNeverTouchEarlierOnes();
@@ -107,6 +111,12 @@ private:
     void start(const QString &folder);
     void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
     void key(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    // A trial's times count from its frame's flush, which the event loop's next turn tells.
+    void waitForTheTrialOnTheScreen()
+    {
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+    }
     [[nodiscard]] QList<Row> rows();
     // On a full disk the file's last block still takes a few rows: trials until one does not fit.
     [[nodiscard]] int trialsUntilAWriteFails()
@@ -172,7 +182,7 @@ void TestRecording::trialsGiveRowsWithTheObserversSettings()
     QCOMPARE(m_window->ui.recordingStatus->text(), QStringLiteral("記録中: 0 試行"));
 
     // Trial 1: up, up, down: three changes, one reversal, 51.
-    QTest::qWait(20);
+    waitForTheTrialOnTheScreen();
     key(Qt::Key_Up);
     key(Qt::Key_Up);
     QTest::qWait(20);
@@ -181,12 +191,12 @@ void TestRecording::trialsGiveRowsWithTheObserversSettings()
     nextTrial();
     QCOMPARE(m_window->ui.recordingStatus->text(), QStringLiteral("記録中: 1 試行"));
     // Trial 2: 120 typed over the start value: 1, 12, 120.
-    QTest::qWait(20);
+    waitForTheTrialOnTheScreen();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("120"));
     QTest::qWait(20);
     nextTrial();
     // Trial 3: down, a new comparison surround, up; nothing after the last change.
-    QTest::qWait(20);
+    waitForTheTrialOnTheScreen();
     key(Qt::Key_Down);
     m_window->ui.comparisonSurroundField->setText(QStringLiteral("200"));
     m_window->ui.comparisonField->setFocus();
@@ -284,6 +294,36 @@ void TestRecording::summaryPictureFollowsEachTrial()
     QVERIFY(m_errors.isEmpty());
 }
 
+void TestRecording::pictureIsDrawnOffTheWindowsThread()
+{
+    start(m_folder->path());
+    const QString svgPath = m_recorder->summaryPath().chopped(4) + QStringLiteral(".svg");
+    QTRY_VERIFY(QFileInfo::exists(svgPath.chopped(4) + QStringLiteral(".png")));
+    // Qt's pool of threads is busy with other work: the picture waits for it, the window does not.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore busy;
+    pool->start([&busy] { busy.acquire(); });
+    const auto freePool = qScopeGuard([&] {
+        busy.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    });
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("52"));
+    const QByteArray before = readFile(svgPath);
+    nextTrial();
+    // Past the moment the picture is due, whether or not the next trial was seen on the screen.
+    QTest::qWait(700);
+    QCOMPARE(readFile(svgPath), before);
+    key(Qt::Key_Up);
+    QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("51"));
+    busy.release();
+    QTRY_VERIFY(readFile(svgPath) != before);
+    QCOMPARE(readSvgMarks(svgPath).plotted(QColor(0, 0, 0)).size(), 1);
+    QVERIFY(m_errors.isEmpty());
+}
+
 void TestRecording::aTrialThatFailedBeforeItsStimuliIsNoTrial()
 {
     start(m_folder->path());
@@ -306,7 +346,8 @@ void TestRecording::aTrialThatFailedBeforeItsStimuliIsNoTrial()
 void TestRecording::sidecarDescribesEveryColumnAndTheSession()
 {
     start(m_folder->path());
-    QTest::qWait(100); // the read-back after the first trial
+    // The read-back after the first trial, once the keys have rested, is on the disk at once.
+    QTRY_VERIFY(readFile(m_recorder->sidecarPath()).contains("\"ScreenCheck\": \"exact\""));
     m_window->close();
 
     // Read by Python's json module and by Qt's.

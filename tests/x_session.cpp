@@ -393,6 +393,18 @@ void XSession::releaseButton()
     XSync(m_display, False);
 }
 
+void XSession::holdServer()
+{
+    XGrabServer(m_display);
+    XSync(m_display, False);
+}
+
+void XSession::releaseServer()
+{
+    XUngrabServer(m_display);
+    XSync(m_display, False);
+}
+
 unsigned long XSession::cover(const QRect &area, int grey)
 {
     const unsigned long colour = (unsigned long)(grey)*0x010101;

@@ -80,6 +80,12 @@ public:
     void pressButton(QPoint point); // the left mouse button, held until releaseButton()
     void releaseButton();
 
+    // Holds the X server for this connection alone (a server grab): until releaseServer() the
+    // program's requests wait unprocessed, so nothing it draws reaches the screen and a large
+    // frame stops it in the middle of its flush; its input still reaches it.
+    void holdServer();
+    void releaseServer();
+
     // Another window standing over the screen: a plain grey rectangle above everything else.
     // Returns its id for uncover().
     unsigned long cover(const QRect &area, int grey);

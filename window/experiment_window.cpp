@@ -6,6 +6,7 @@
 #include "luminance/luminance_table.h"
 #include "observer_view/observer_view.h"
 #include "platform/error_box.h"
+#include "platform/frame_watch.h"
 #include "platform/message_box.h"
 #include "recording/recorder.h"
 #include "stimulus_file/bmp_file.h"
@@ -59,6 +60,8 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     ui.comparisonField->setChangeHandler([this] { comparisonChanged(); });
     m_screenCheck =
         new ScreenCheck(this, {ui.testImage, ui.comparisonImage}, ui.comparisonImage, this);
+    connect(ui.comparisonField, &SpinEdit::editedByUser, m_screenCheck,
+            &ScreenCheck::observerActed);
     connect(m_screenCheck, &ScreenCheck::checked, this, [this](ReadBack::Verdict verdict) {
         if (verdict == ReadBack::Verdict::Transformed)
             tellTheExperimenter(
@@ -102,7 +105,10 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
 void ExperimentWindow::connectRecorder()
 {
     connect(ui.comparisonField, &SpinEdit::editedByUser, m_recorder, &Recorder::observerChanged);
-    connect(m_screenCheck, &ScreenCheck::trialShown, m_recorder, &Recorder::trialShown);
+    connect(m_screenCheck, &ScreenCheck::trialShown, m_recorder, [this] {
+        if (!m_observerView) // with one, a trial begins when the observer's screen shows it
+            m_recorder->trialShown();
+    });
     connect(m_screenCheck, &ScreenCheck::checked, m_recorder, [this](ReadBack::Verdict verdict) {
         if (!m_observerView) // with one, the observer's screen is the one that matters
             m_recorder->screenChecked(verdict);
@@ -119,9 +125,20 @@ void ExperimentWindow::nextTrial()
 
 void ExperimentWindow::endTrialAndGoOn(TrialEnd end)
 {
-    // The running trial's row is on the disk before the next trial is drawn.
-    if (m_recorder)
-        m_recorder->endTrial(end);
+    // The running trial's row is on the disk before the next trial is drawn. The observer's
+    // confirmation takes the stimuli away first: its row, fixed at the press, is written once the
+    // observer's screen no longer shows them (stimuliGone()).
+    const bool confirmed = end == TrialEnd::Confirmed;
+    if (confirmed) {
+        m_observerView->showBackground();
+        m_stimuliGone->expect();
+    }
+    if (m_recorder) {
+        if (confirmed)
+            m_recorder->closeTrial(end);
+        else
+            m_recorder->endTrial(end);
+    }
     if (m_series) {
         m_series->moveOn();
         if (m_series->isComplete()) {
@@ -131,15 +148,23 @@ void ExperimentWindow::endTrialAndGoOn(TrialEnd end)
     }
     // The observer who confirmed a match sees the background alone for a while, so that the
     // next stimuli are not judged against the afterimage of the last.
-    if (end == TrialEnd::Confirmed) {
+    if (confirmed) {
         m_pace = Pace::Interval;
-        m_observerView->showBackground();
-        m_intervalTimer->start(*m_pacedInterval);
         return;
     }
     if (m_series)
         fillFieldsFromDesign();
     startTrial();
+}
+
+void ExperimentWindow::stimuliGone()
+{
+    // The interval counts from the moment its background is on the screen, so that it is never
+    // shorter than asked, however long the paint or the disk took.
+    if (m_pace == Pace::Interval && !m_intervalTimer->isActive())
+        m_intervalTimer->start(*m_pacedInterval);
+    if (m_recorder)
+        m_recorder->writeClosedTrials();
 }
 
 void ExperimentWindow::endInterval()
@@ -181,8 +206,8 @@ void ExperimentWindow::showTrialToObserver()
     // into this window meanwhile.
     m_observerView->activateWindow();
     m_observerView->setFocus();
-    if (m_recorder)
-        m_recorder->trialShownToObserver();
+    // Its onset is when its stimuli have reached the observer's screen.
+    m_observerCheck->afterTrial();
 }
 
 void ExperimentWindow::fillFieldsFromDesign()
@@ -379,6 +404,9 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
                 [this] { reportFailures([this] { endInterval(); }); });
         connect(m_observerView, &ObserverView::enterPressed, this,
                 &ExperimentWindow::observerPressedEnter);
+        m_stimuliGone = new FrameWatch(m_observerView, m_observerView);
+        connect(m_stimuliGone, &FrameWatch::shown, this,
+                [this] { reportFailures([this] { stimuliGone(); }); });
         m_observerView->setPaced(true);
         m_pace = Pace::Instruction;
         m_observerView->showText(QStringLiteral(
@@ -403,6 +431,12 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
     m_observerCheck =
         new ScreenCheck(m_observerView, {m_observerView}, m_observerView, m_observerView);
     m_observerCheck->afterTrial();
+    connect(ui.comparisonField, &SpinEdit::editedByUser, m_observerCheck,
+            &ScreenCheck::observerActed);
+    connect(m_observerCheck, &ScreenCheck::trialShown, this, [this] {
+        if (m_recorder && m_observerView->showsStimuli())
+            m_recorder->trialShown();
+    });
     connect(m_observerCheck, &ScreenCheck::checked, this, [this](ReadBack::Verdict verdict) {
         if (m_recorder)
             m_recorder->screenChecked(verdict);
@@ -414,6 +448,8 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
     });
     connect(m_observerView, &ObserverView::screenLost, this, [this] {
         m_observerView->deleteLater();
+        // Nothing more reaches that screen: what waited for its background goes on.
+        reportFailures([this] { stimuliGone(); });
         tellTheExperimenter(QStringLiteral("観察者の画面がなくなりました。観察者の表示を閉じ、"
                                            "この画面で実験を続けます。"));
     });
@@ -434,6 +470,8 @@ void ExperimentWindow::showComparisonLuminance()
     const int drawn = drawnGreyLevel(ui.comparisonField->value());
     ui.comparisonLuminance->setText(
         QStringLiteral("%1 cd/m²").arg(luminanceAt(*m_luminance, drawn).value_or(0), 0, 'f', 1));
+    // Wholly readable: it grows from its corner with its text, as every label was sized.
+    ui.comparisonLuminance->resize(ui.comparisonLuminance->sizeHint());
 }
 
 ObserverView *ExperimentWindow::observerView() const

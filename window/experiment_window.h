@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class FrameWatch;
 class ObserverView;
 class QScreen;
 class QTimer;
@@ -38,7 +39,9 @@ enum class TrialEnd;
 // and the observer's ↑/↓ there arrive in comparisonField as if pressed in it.
 //
 // With a Recorder, the end of each trial (the next trial, a switch of the order, closing) writes
-// the trial's row before anything else happens; a key press never touches the disk. With a
+// the trial's row before anything else happens, but for the observer's confirmation, which takes
+// the stimuli off the observer's screen first; a key press never touches the disk. A trial's
+// times count from the moment its stimuli have been handed to the display server. With a
 // Series, each trial first fills the fields its design row names; "次の試行" goes on to the next
 // planned trial, a switch of the order starts the current one again, and after the last one the
 // window says that the series is complete.
@@ -89,6 +92,7 @@ private:
     // A session the observer paces.
     void observerPressedEnter();
     void showTrialToObserver();
+    void stimuliGone();
     void endInterval();
     void fillFieldsFromDesign();
     void fillFields(const DesignRow &row);
@@ -119,5 +123,6 @@ private:
     std::optional<int> m_pacedInterval;
     Pace m_pace = Pace::Instruction;
     QTimer *m_intervalTimer = nullptr;
+    FrameWatch *m_stimuliGone = nullptr; // the observer's screen shows the stimuli no more
     QPointer<ScreenCheck> m_observerCheck;
 };

@@ -1,39 +1,38 @@
 #include "window/screen_check.h"
 
 #include "platform/error_box.h"
+#include "platform/frame_watch.h"
 #include "platform/raster_display.h"
 
-#include <QEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 
 ScreenCheck::ScreenCheck(QWidget *window, QList<const RasterDisplay *> displays,
                          QWidget *paintedLast, QObject *parent)
-    : QObject(parent), m_window(window), m_displays(std::move(displays))
+    : QObject(parent), m_window(window), m_displays(std::move(displays)),
+      m_frame(new FrameWatch(paintedLast, this))
 {
-    paintedLast->installEventFilter(this);
+    m_keysRest.setSingleShot(true);
+    m_keysRest.setInterval(500);
+    connect(m_frame, &FrameWatch::shown, this, [this] {
+        emit trialShown();
+        if (!m_transformed)
+            m_keysRest.start();
+    });
+    connect(&m_keysRest, &QTimer::timeout, this, [this] { reportFailures([this] { check(); }); });
 }
 
 void ScreenCheck::afterTrial()
 {
-    m_pending = true;
+    m_frame->expect();
 }
 
-bool ScreenCheck::eventFilter(QObject *watched, QEvent *event)
+void ScreenCheck::observerActed()
 {
-    if (m_pending && event->type() == QEvent::Paint) {
-        m_pending = false;
-        // The paint is flushed to the screen before the event loop turns again.
-        QTimer::singleShot(0, this, [this] {
-            emit trialShown();
-            if (!m_transformed)
-                reportFailures([this] { check(); });
-        });
-    }
-    return QObject::eventFilter(watched, event);
+    if (m_keysRest.isActive())
+        m_keysRest.start();
 }
 
 QRect ScreenCheck::stimuliArea() const

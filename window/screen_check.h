@@ -5,14 +5,18 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QTimer>
 
+class FrameWatch;
 class RasterDisplay;
 class QWidget;
 
-// After each trial, once its drawing is on the screen, reads back what a window shows of the
-// stimuli and says what it found: exact, a display that changes the grey levels, or nothing to go
-// by (something in the way, or nothing on the screen). Only what is really on the screen is
-// compared. Once the display was found to change the grey levels it is not read back again.
+// After each trial, once its drawing is on the screen and the observer has left the keys alone for
+// a moment, reads back what a window shows of the stimuli and says what it found: exact, a display
+// that changes the grey levels, or nothing to go by (something in the way, or nothing on the
+// screen). Only what is really on the screen is compared. Once the display was found to change the
+// grey levels it is not read back again. The read-back takes milliseconds, and an observer presses
+// first as the stimuli appear: a key then would wait for it.
 class ScreenCheck : public QObject
 {
     Q_OBJECT
@@ -24,15 +28,14 @@ public:
                 QObject *parent);
 
     void afterTrial();
+    // The observer changed the comparison: the read-back waits until the keys rest.
+    void observerActed();
 
 signals:
-    // The trial's drawing has reached the screen.
+    // The trial's drawing has been handed to the display server.
     void trialShown();
     // What a read-back found.
     void checked(ReadBack::Verdict verdict);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void check();
@@ -41,6 +44,7 @@ private:
 
     QWidget *m_window;
     QList<const RasterDisplay *> m_displays;
-    bool m_pending = false;
+    FrameWatch *m_frame;
+    QTimer m_keysRest;
     bool m_transformed = false;
 };
