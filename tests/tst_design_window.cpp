@@ -1058,6 +1058,17 @@ void TestDesignWindow::aRunWithoutADesignIsResumed()
                  qPrintable(failure.message()));
     }
 
+    // Nor is it resumed with the observer pacing it, as it was not.
+    try {
+        (void)findInterruptedSession(recording(folder), nullptr, SeriesOptions{}, std::nullopt,
+                                     ColumnSet{}, 1000);
+        QFAIL("resumed with the observer pacing it");
+    } catch (const Failure &failure) {
+        QVERIFY2(
+            failure.message().endsWith(QStringLiteral("--observer-paced なしで記録されています")),
+            qPrintable(failure.message()));
+    }
+
     const Resumption resumption = findInterruptedSession(
         recording(folder), nullptr, SeriesOptions{}, std::nullopt, ColumnSet{});
     m_recorder = std::make_unique<Recorder>(recording(folder), QGuiApplication::primaryScreen(),
