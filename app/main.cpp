@@ -8,7 +8,7 @@
 #include "app/shutdown_signals.h"
 #include "design/session_record.h"
 #include "luminance/luminance_table.h"
-#include "measurement/measure_luminance.h"
+#include "measuring_window/measure_luminance.h"
 #include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "report/group_report.h"

@@ -3,7 +3,7 @@
 // Usage: make_luminance_curve TABLE CURVE.png
 
 #include "luminance/luminance_table.h"
-#include "measurement/luminance_curve.h"
+#include "measuring_window/luminance_curve.h"
 #include "platform/failure.h"
 
 #include <QGuiApplication>

@@ -4,9 +4,9 @@
 // the curve and ratio at the end.
 
 #include "luminance/measurement.h"
-#include "measurement/grey_screen.h"
-#include "measurement/luminance_curve.h"
-#include "measurement/measurement_dialog.h"
+#include "measuring_window/grey_screen.h"
+#include "measuring_window/luminance_curve.h"
+#include "measuring_window/measurement_dialog.h"
 #include "platform/error_box.h"
 #include "platform/failure.h"
 #include "tests/file_contents.h"

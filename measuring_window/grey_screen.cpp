@@ -1,4 +1,4 @@
-#include "measurement/grey_screen.h"
+#include "measuring_window/grey_screen.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "measurement/measure_luminance.h"
+#include "measuring_window/measure_luminance.h"
 
-#include "measurement/measurement_dialog.h"
+#include "measuring_window/measurement_dialog.h"
 #include "platform/error_box.h"
 #include "platform/screen_description.h"
 #include "platform/whole_file.h"

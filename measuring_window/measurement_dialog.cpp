@@ -1,8 +1,8 @@
-#include "measurement/measurement_dialog.h"
+#include "measuring_window/measurement_dialog.h"
 
 #include "luminance/measurement.h"
-#include "measurement/grey_screen.h"
-#include "measurement/luminance_curve.h"
+#include "measuring_window/grey_screen.h"
+#include "measuring_window/luminance_curve.h"
 #include "platform/decimal_text.h"
 #include "platform/error_box.h"
 

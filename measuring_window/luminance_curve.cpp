@@ -1,4 +1,4 @@
-#include "measurement/luminance_curve.h"
+#include "measuring_window/luminance_curve.h"
 
 #include <QPainter>
 #include <QPainterPath>
