@@ -1,8 +1,8 @@
 #include "measuring_window/measure_luminance.h"
 
+#include "controls/error_box.h"
+#include "controls/screen_description.h"
 #include "measuring_window/measurement_dialog.h"
-#include "platform/error_box.h"
-#include "platform/screen_description.h"
 #include "platform/whole_file.h"
 
 #include <QApplication>

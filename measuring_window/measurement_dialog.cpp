@@ -1,10 +1,10 @@
 #include "measuring_window/measurement_dialog.h"
 
+#include "controls/error_box.h"
 #include "luminance/measurement.h"
 #include "measuring_window/grey_screen.h"
 #include "measuring_window/luminance_curve.h"
 #include "platform/decimal_text.h"
-#include "platform/error_box.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "observer_view/observer_view.h"
 
-#include "platform/image_control.h"
-#include "platform/spin_edit.h"
+#include "controls/image_control.h"
+#include "controls/spin_edit.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controls/raster_display.h"
+#include "controls/shown_raster.h"
 #include "experiment/comparison_position.h"
-#include "platform/raster_display.h"
-#include "platform/shown_raster.h"
 
 #include <QHash>
 #include <QWidget>

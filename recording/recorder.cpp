@@ -1,8 +1,8 @@
 #include "recording/recorder.h"
 
-#include "platform/error_box.h"
+#include "controls/error_box.h"
+#include "controls/screen_description.h"
 #include "platform/failure.h"
-#include "platform/screen_description.h"
 #include "platform/whole_file.h"
 #include "recording/run_files.h"
 #include "recording/summary.h"

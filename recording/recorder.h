@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/read_back.h"
 #include "luminance/luminance_table.h"
-#include "platform/read_back.h"
 #include "recording/home_copy.h"
 #include "recording/picture_writer.h"
 #include "recording/recorded_run.h"

@@ -2,8 +2,8 @@
 // comparison, one test drawing, one trial and one save; and, while recording, the end of a trial
 // with its summary and the summary's picture. Google Benchmark, Qt's offscreen platform.
 
+#include "controls/error_box.h"
 #include "experiment/stimulus.h"
-#include "platform/error_box.h"
 #include "platform/whole_file.h"
 #include "recording/recorder.h"
 #include "recording/summary_chart.h"

@@ -4,9 +4,9 @@
 // file is the file of a session never interrupted, or refused, leaving everything as it was; and
 // labels that the README's commands for R and pandas read back exactly as they were written.
 
+#include "controls/error_box.h"
 #include "design/session_record.h"
 #include "observer_view/observer_view.h"
-#include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "tests/file_contents.h"
 #include "window/experiment_window.h"

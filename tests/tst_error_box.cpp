@@ -1,8 +1,8 @@
 // How a failure is worded and captioned in the error box, and that a handler's failure reaches it
 // without going further.
 
-#include "platform/error_box.h"
-#include "platform/message_box.h"
+#include "controls/error_box.h"
+#include "controls/message_box.h"
 
 #include <QApplication>
 #include <QFileInfo>

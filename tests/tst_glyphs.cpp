@@ -3,9 +3,9 @@
 // label, those whose text changes included, shows all of its text (run at Qt's scales 1, 1.5
 // and 2).
 
+#include "controls/error_box.h"
+#include "controls/message_box.h"
 #include "luminance/luminance_table.h"
-#include "platform/error_box.h"
-#include "platform/message_box.h"
 #include "recording/recorder.h"
 #include "window/experiment_window.h"
 

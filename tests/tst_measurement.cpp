@@ -3,11 +3,11 @@
 // taken, a reading refused, a reading below a darker level's said, a level measured again, and
 // the curve and ratio at the end.
 
+#include "controls/error_box.h"
 #include "luminance/measurement.h"
 #include "measuring_window/grey_screen.h"
 #include "measuring_window/luminance_curve.h"
 #include "measuring_window/measurement_dialog.h"
-#include "platform/error_box.h"
 #include "platform/failure.h"
 #include "tests/file_contents.h"
 

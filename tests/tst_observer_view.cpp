@@ -2,9 +2,9 @@
 // images, its ↑/↓ step the comparison, a failure they cause is shown over the experimenter's
 // window, and when its screen goes away it closes and the experimenter is told once.
 
+#include "controls/error_box.h"
+#include "controls/message_box.h"
 #include "observer_view/observer_view.h"
-#include "platform/error_box.h"
-#include "platform/message_box.h"
 #include "tests/expected_stimulus.h"
 #include "window/experiment_window.h"
 

@@ -1,7 +1,7 @@
 // What a read-back of the screen says: exact, a display that changes colours alike everywhere, or
 // nothing to go by (something in the way, or nothing on the screen).
 
-#include "platform/read_back.h"
+#include "controls/read_back.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 //
 // Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem.
 
+#include "controls/error_box.h"
 #include "luminance/luminance_table.h"
-#include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "recording/results_file.h"
 #include "tests/file_contents.h"

@@ -4,7 +4,7 @@
 // Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem for the
 // disk-full and no-right-to-write cases.
 
-#include "platform/error_box.h"
+#include "controls/error_box.h"
 #include "tests/file_contents.h"
 #include "window/experiment_window.h"
 

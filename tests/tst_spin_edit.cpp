@@ -1,8 +1,8 @@
 // The numeric field on its own: what its value reads and writes, when its change handler runs,
 // and how keys, its buttons and the focus treat it.
 
-#include "platform/error_box.h"
-#include "platform/spin_edit.h"
+#include "controls/error_box.h"
+#include "controls/spin_edit.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 //
 // Run by with_small_filesystems.sh, which provides the disk images.
 
+#include "controls/error_box.h"
 #include "design/session_record.h"
-#include "platform/error_box.h"
 #include "recording/recorder.h"
 #include "tests/file_contents.h"
 #include "tests/full_disk.h"

@@ -1,7 +1,7 @@
 // The experiment window driven as the experimenter and the observer drive it: trials, the
 // presentation order, the observer's keys and typing, and what every unreadable field leaves.
 
-#include "platform/error_box.h"
+#include "controls/error_box.h"
 #include "tests/expected_stimulus.h"
 #include "window/experiment_window.h"
 

@@ -1,8 +1,8 @@
 #include "window/screen_check.h"
 
-#include "platform/error_box.h"
-#include "platform/frame_watch.h"
-#include "platform/raster_display.h"
+#include "controls/error_box.h"
+#include "controls/frame_watch.h"
+#include "controls/raster_display.h"
 
 #include <QScreen>
 #include <QWidget>

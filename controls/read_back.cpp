@@ -1,4 +1,4 @@
-#include "platform/read_back.h"
+#include "controls/read_back.h"
 
 #include <cstdlib>
 

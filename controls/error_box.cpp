@@ -1,6 +1,6 @@
-#include "platform/error_box.h"
+#include "controls/error_box.h"
 
-#include "platform/message_box.h"
+#include "controls/message_box.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "platform/spin_edit.h"
+#include "controls/spin_edit.h"
 
-#include "platform/error_box.h"
+#include "controls/error_box.h"
 #include "platform/integer_text.h"
 
 #include <QAbstractButton>

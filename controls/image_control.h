@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controls/raster_display.h"
+#include "controls/shown_raster.h"
 #include "platform/canvas.h"
-#include "platform/raster_display.h"
-#include "platform/shown_raster.h"
 
 #include <QImage>
 #include <QWidget>

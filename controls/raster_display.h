@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/read_back.h"
+#include "controls/read_back.h"
 
 #include <QImage>
 #include <QRect>

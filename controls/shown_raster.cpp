@@ -1,4 +1,4 @@
-#include "platform/shown_raster.h"
+#include "controls/shown_raster.h"
 
 #include <algorithm>
 #include <cmath>

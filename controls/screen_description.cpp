@@ -1,4 +1,4 @@
-#include "platform/screen_description.h"
+#include "controls/screen_description.h"
 
 #include <QScreen>
 

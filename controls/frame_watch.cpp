@@ -1,4 +1,4 @@
-#include "platform/frame_watch.h"
+#include "controls/frame_watch.h"
 
 #include <QEvent>
 #include <QTimer>
