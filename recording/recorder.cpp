@@ -1,12 +1,12 @@
 #include "recording/recorder.h"
 
+#include "analysis/summary.h"
+#include "analysis/summary_chart.h"
 #include "controls/error_box.h"
 #include "controls/screen_description.h"
 #include "platform/failure.h"
 #include "platform/whole_file.h"
-#include "recording/run_files.h"
-#include "recording/summary.h"
-#include "recording/summary_chart.h"
+#include "run_files/run_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "controls/read_back.h"
 #include "luminance/luminance_table.h"
-#include "recording/home_copy.h"
 #include "recording/picture_writer.h"
-#include "recording/recorded_run.h"
-#include "recording/results_file.h"
-#include "recording/trial_row.h"
+#include "run_files/home_copy.h"
+#include "run_files/recorded_run.h"
+#include "run_files/results_file.h"
+#include "run_format/trial_row.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "report/group_report.h"
 
+#include "analysis/group_summary.h"
 #include "platform/failure.h"
 #include "platform/whole_file.h"
-#include "report/group_summary.h"
 #include "report/results_reader.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/summary.h"
+#include "analysis/summary.h"
 
 #include <QList>
 #include <QString>

@@ -2,11 +2,11 @@
 // comparison, one test drawing, one trial and one save; and, while recording, the end of a trial
 // with its summary and the summary's picture. Google Benchmark, Qt's offscreen platform.
 
+#include "analysis/summary_chart.h"
 #include "controls/error_box.h"
 #include "experiment/stimulus.h"
 #include "platform/whole_file.h"
 #include "recording/recorder.h"
-#include "recording/summary_chart.h"
 #include "stimulus_file/bmp_file.h"
 #include "window/experiment_window.h"
 

@@ -2,7 +2,7 @@
 // summary while recording, here from a results file read back (a fixture of the tests).
 // Usage: make_summary_picture RESULTS.tsv PICTURE.png
 
-#include "recording/summary_chart.h"
+#include "analysis/summary_chart.h"
 #include "report/results_reader.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 // room there is; a picture of bounded size however many conditions; and in the group's picture,
 // each observer's own mark and the mean drawn above them.
 
-#include "recording/summary_chart.h"
-#include "report/group_summary.h"
+#include "analysis/group_summary.h"
+#include "analysis/summary_chart.h"
 #include "tests/svg_marks.h"
 
 #include <QFontDatabase>

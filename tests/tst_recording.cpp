@@ -7,7 +7,7 @@
 #include "controls/error_box.h"
 #include "luminance/luminance_table.h"
 #include "recording/recorder.h"
-#include "recording/results_file.h"
+#include "run_files/results_file.h"
 #include "tests/file_contents.h"
 #include "tests/full_disk.h"
 #include "tests/svg_marks.h"

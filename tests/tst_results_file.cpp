@@ -6,7 +6,7 @@
 // where another program cannot remove or replace a file that the program holds open, that is what
 // is checked.
 
-#include "recording/results_file.h"
+#include "run_files/results_file.h"
 #include "tests/file_contents.h"
 
 #include <QDir>

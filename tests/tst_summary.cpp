@@ -2,7 +2,7 @@
 // series of unequal length, conditions by their stimulus where they have no label, and the
 // trials that do not count; and its figures printed as R and pandas print them.
 
-#include "recording/summary.h"
+#include "analysis/summary.h"
 
 #include <QTest>
 

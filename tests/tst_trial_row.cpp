@@ -1,7 +1,7 @@
 // A results file's rows as text: the columns in their order, "n/a" where a value is missing,
 // numbers in the C locale whatever the machine's, times with their offset from UTC.
 
-#include "recording/trial_row.h"
+#include "run_format/trial_row.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recording/home_copy.h"
-#include "recording/results_file.h"
-#include "recording/trial_row.h"
+#include "run_files/home_copy.h"
+#include "run_files/results_file.h"
+#include "run_format/trial_row.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "analysis/summary.h"
 #include "plot/chart.h"
-#include "recording/summary.h"
 
 #include <QByteArray>
 #include <QJsonObject>

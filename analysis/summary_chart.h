@@ -1,7 +1,7 @@
 #pragma once
 
+#include "analysis/summary.h"
 #include "plot/chart.h"
-#include "recording/summary.h"
 
 // The session's picture, from the summary's figures: per condition, in the summary's order, the
 // ascending and the descending mean, the PSE with a bar of ± one SD, and the test square. In

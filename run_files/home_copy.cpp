@@ -1,4 +1,4 @@
-#include "recording/home_copy.h"
+#include "run_files/home_copy.h"
 
 #include "platform/failure.h"
 #include "platform/whole_file.h"

@@ -1,6 +1,6 @@
-#include "report/group_summary.h"
+#include "analysis/group_summary.h"
 
-#include "recording/summary_chart.h"
+#include "analysis/summary_chart.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "recording/summary.h"
+#include "analysis/summary.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "recording/run_files.h"
+#include "run_files/run_files.h"
 
 #include "platform/disk.h"
 

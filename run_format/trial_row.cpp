@@ -1,4 +1,4 @@
-#include "recording/trial_row.h"
+#include "run_format/trial_row.h"
 
 #include <QHash>
 #include <QJsonObject>

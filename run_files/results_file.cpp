@@ -1,4 +1,4 @@
-#include "recording/results_file.h"
+#include "run_files/results_file.h"
 
 #include <QFileInfo>
 

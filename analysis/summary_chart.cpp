@@ -1,4 +1,4 @@
-#include "recording/summary_chart.h"
+#include "analysis/summary_chart.h"
 
 #include <QCoreApplication>
 

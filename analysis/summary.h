@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/trial_row.h"
+#include "run_format/trial_row.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording/results_file.h"
+#include "run_files/results_file.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "recording/recorded_run.h"
+#include "run_files/recorded_run.h"
 
 #include "platform/quoted_value.h"
-#include "recording/run_files.h"
+#include "run_files/run_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
