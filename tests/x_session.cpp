@@ -320,6 +320,42 @@ QImage XSession::grab(const QRect &area, int screen)
     return result;
 }
 
+void XSession::watchForMapping()
+{
+    for (int screen = 0; screen < ScreenCount(m_display); ++screen)
+        XSelectInput(m_display, RootWindow(m_display, screen), SubstructureNotifyMask);
+    XSync(m_display, False);
+    // Only windows mapped from now on.
+    XEvent event;
+    while (XPending(m_display))
+        XNextEvent(m_display, &event);
+}
+
+QImage XSession::grabWhenMapped(const QString &title, QRect *where, int timeoutMs)
+{
+    QImage image;
+    (void)pollUntil(
+        [&] {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type != MapNotify)
+                    continue;
+                for (const auto &[id, area] : mappedWindows(title)) {
+                    if (id != event.xmap.window)
+                        continue;
+                    image = grab(area);
+                    if (where)
+                        *where = area;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return image;
+}
+
 QRgb XSession::pixel(QPoint point, int screen)
 {
     const QImage image = grab(QRect(point, QSize(1, 1)), screen);
