@@ -1,5 +1,7 @@
 #include "controls/message_box.h"
 
+#include "controls/painted_before_mapping.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTextEdit>
 
@@ -75,6 +78,16 @@ MessageBox::MessageBox(QMessageBox::Icon icon, const QString &caption, const QSt
 
     fitTextToScreen();
     buttons->button(QDialogButtonBox::Ok)->setFocus();
+}
+
+void MessageBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A box opens over a window whose program is busy (a write that failed, a trial's end, the
+    // first frames of the windows): it is readable the moment it is on the screen, not once the
+    // program comes round to painting it.
+    if (!event->spontaneous())
+        paintBeforeMapping(*this);
 }
 
 QString MessageBox::text() const

@@ -27,6 +27,9 @@ public:
     // The part of the box that shows the text, for those who check what it shows.
     [[nodiscard]] QTextEdit *textView() const { return m_textView; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fitTextToScreen();
 

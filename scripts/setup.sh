@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev              # Qt 6 Widgets and Qt Test, uic and moc
     qt6-svg-dev               # the pictures of a session and of a group, as SVG
     fonts-ipafont-gothic      # IPAPGothic, the window's Japanese font
+    libxcb1-dev               # the X protocol library, which hands a box's picture to the server
     xvfb xauth                # a screen for the program where there is none
     libx11-dev libxtst-dev    # the end-to-end tests: real input (XTest), the screen read back
     libbenchmark-dev          # the benchmark: a step's cost inside the program (Google Benchmark)

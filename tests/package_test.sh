@@ -23,7 +23,7 @@ grep -q '^Comment\[ja\]=' "$desktop" || fail "desktop entry: no Japanese comment
 grep -qx 'Exec=lightness' "$desktop" || fail "desktop entry: Exec"
 test -f "$root/unpacked/usr/share/icons/hicolor/scalable/apps/lightness.svg" || fail "no icon"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-ipafont-gothic; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libxcb1 fonts-ipafont-gothic; do
     echo "$depends" | grep -q "$package" || fail "Depends lacks $package: $depends"
 done
 

@@ -1,5 +1,6 @@
-// The boxes a session shows over its window, read back from the X screen where they open: each
-// painted, its text dark on its light face, and never a black rectangle.
+// The boxes a session shows over its window, read back from the X screen the moment the server
+// maps each one: already painted, its text dark on its light face, never a black rectangle nor
+// the window beneath, however long the program takes to come round to painting it.
 
 #include "tests/file_contents.h"
 #include "tests/window_places.h"
@@ -93,7 +94,16 @@ void TestSessionBoxes::everyBoxIsReadableWhereItOpens()
         arguments << QStringLiteral("--design") << design;
     if (box == QStringLiteral("scale note"))
         arguments << QStringLiteral("--observer-screen") << QStringLiteral("1");
-    x.startProgram(arguments);
+    QRect shown;
+    QImage firstSight;
+    if (box == QStringLiteral("scale note")) {
+        // The note opens with the windows, before any of them is painted.
+        x.watchForMapping();
+        x.startProgram(arguments);
+        firstSight = x.grabWhenMapped(boxTitle, &shown);
+    } else {
+        x.startProgram(arguments);
+    }
     QPoint origin;
     QVERIFY(x.waitForMainWindow(&origin));
     const QRect window = x.findWindow(windowTitle);
@@ -105,23 +115,25 @@ void TestSessionBoxes::everyBoxIsReadableWhereItOpens()
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(path + QStringLiteral(".copy"), path));
     }
-    if (box != QStringLiteral("scale note"))
-        x.click(origin + nextTrialButton);
     if (box == QStringLiteral("rows kept")) {
-        QVERIFY(pollUntil([&] { return x.windowCount(boxTitle) == 1; }));
+        x.click(origin + nextTrialButton);
+        // Return goes where the keyboard is: the box takes it only once it is mapped.
+        QVERIFY(pollUntil([&] { return x.hasKeyboard(boxTitle); }));
         x.pressKey("Return");
         QVERIFY(pollUntil([&] { return x.windowCount(boxTitle) == 0; }));
         QVERIFY(pollUntil([&] { return x.hasKeyboard(windowTitle); }));
+        x.watchForMapping();
         x.pressKey("c", "Alt_L");
+        firstSight = x.grabWhenMapped(boxTitle, &shown);
+    } else if (box != QStringLiteral("scale note")) {
+        x.watchForMapping();
+        x.click(origin + nextTrialButton);
+        firstSight = x.grabWhenMapped(boxTitle, &shown);
     }
-    QVERIFY(pollUntil([&] { return x.windowCount(boxTitle) == 1; }));
-    const QRect shown = x.findWindow(boxTitle);
+    QVERIFY2(!firstSight.isNull(), "no box was mapped");
     QVERIFY2(shown.intersects(window), "the box stands over the window");
-    // Its pixels as the screen shows them, once it has had time to paint itself: before that
-    // the screen shows what lay there, the window or nothing.
-    QString why;
-    QVERIFY2(pollUntil([&] { return (why = unreadable(x.grab(shown))).isEmpty(); }, 3000),
-             qPrintable(why));
+    const QString why = unreadable(firstSight);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestSessionBoxes)

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 
@@ -318,6 +319,50 @@ QImage XSession::grab(const QRect &area, int screen)
     }
     XDestroyImage(image);
     return result;
+}
+
+void XSession::watchForMapping()
+{
+    for (int screen = 0; screen < ScreenCount(m_display); ++screen)
+        XSelectInput(m_display, RootWindow(m_display, screen), SubstructureNotifyMask);
+    XSync(m_display, False);
+    // Only windows mapped from now on.
+    XEvent event;
+    while (XPending(m_display))
+        XNextEvent(m_display, &event);
+}
+
+QImage XSession::grabWhenMapped(const QString &title, QRect *where, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        // Woken by the server's notice itself: the program is told at the same moment, and the
+        // read must come before its paint.
+        pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+        if (!XPending(m_display)) {
+            (void)poll(&connection, 1, int(std::max<qint64>(1, timeoutMs - timer.elapsed())));
+            continue;
+        }
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type != MapNotify)
+            continue;
+        // Whatever the program draws after the map waits meanwhile.
+        holdServer();
+        QImage image;
+        for (const auto &[id, area] : mappedWindows(title)) {
+            if (id == event.xmap.window) {
+                image = grab(area);
+                if (where)
+                    *where = area;
+            }
+        }
+        releaseServer();
+        if (!image.isNull())
+            return image;
+    }
+    return {};
 }
 
 QRgb XSession::pixel(QPoint point, int screen)

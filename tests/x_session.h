@@ -69,6 +69,12 @@ public:
 
     // From X screen `screen`, 0 or 1.
     [[nodiscard]] QImage grab(const QRect &area, int screen = 0);
+    // A window read from the screen the moment the server maps it, before its program has had a
+    // turn to paint it: call watchForMapping() before whatever opens the window, then
+    // grabWhenMapped(). Empty if no window of this title is mapped in time.
+    void watchForMapping();
+    [[nodiscard]] QImage grabWhenMapped(const QString &title, QRect *where = nullptr,
+                                        int timeoutMs = 20000);
     [[nodiscard]] int grey(QPoint point, int screen = 0); // -1 when the pixel is not grey
     [[nodiscard]] QRgb pixel(QPoint point, int screen = 0);
 
