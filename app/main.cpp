@@ -3,6 +3,7 @@
 // opens no window: it makes the group report of recorded sessions.
 
 #include "app/application_start.h"
+#include "app/arguments_as_typed.h"
 #include "app/command_line.h"
 #include "app/recording_at_exit.h"
 #include "app/shutdown_signals.h"
@@ -68,10 +69,15 @@ QString screenList()
 int main(int argc, char *argv[])
 {
     // The command line is read before anything is shown: a wrong one opens no window.
+#ifdef Q_OS_WIN
+    const QStringList arguments = argumentsAsTyped();
+    const QString program = QFileInfo(arguments.value(0, QStringLiteral("lightness"))).fileName();
+#else
     const QList<QByteArray> arguments(argv, argv + argc);
-    const CommandLine commandLine = parseCommandLine(arguments, QDate::currentDate());
     const QString program =
         QFileInfo(QString::fromLocal8Bit(arguments.value(0, "lightness"))).fileName();
+#endif
+    const CommandLine commandLine = parseCommandLine(arguments, QDate::currentDate());
     // A recording program asked to end writes what it holds first, however early it is asked.
     if (commandLine.action == CommandLine::Action::Run && commandLine.recording)
         ShutdownSignals::catchFromNowOn();

@@ -47,6 +47,7 @@ private slots:
     void startUpWithoutAScreen();
     void namesThatAreNotUtf8AreRefused_data();
     void namesThatAreNotUtf8AreRefused();
+    void aNameOutsideTheCodePageIsTakenAsTyped();
 #ifdef Q_OS_UNIX
     void theProgramRefusesANameThatIsNotUtf8();
 #endif
@@ -428,6 +429,12 @@ void TestCommandLine::startUpWithoutAScreen()
     QFETCH(QByteArray, design);
     QFETCH(int, status);
     QFETCH(QString, said);
+#ifdef Q_OS_WIN
+    // Windows' own platform always has its screen; one that cannot be loaded (X's, named here)
+    // makes Qt wait on a box of its own before it stops.
+    if (screen != QStringLiteral("offscreen"))
+        QSKIP("a missing display is X's");
+#endif
 
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("d.tsv")));
@@ -501,6 +508,9 @@ void TestCommandLine::namesThatAreNotUtf8AreRefused()
 {
     QFETCH(QByteArrayList, arguments);
     QFETCH(QString, problem);
+#ifdef Q_OS_WIN
+    QSKIP("Windows hands the program its arguments as text (app/arguments_as_typed.h)");
+#endif
     // The program's own path is only shown: it may be anything.
     arguments.prepend("/opt/caf\xE9/lightness");
     const CommandLine parsed = parseCommandLine(arguments, QDate(2026, 12, 15));
@@ -511,6 +521,32 @@ void TestCommandLine::namesThatAreNotUtf8AreRefused()
     }
     QCOMPARE(parsed.action, Action::Refuse);
     QCOMPARE(parsed.problem, problem);
+}
+
+void TestCommandLine::aNameOutsideTheCodePageIsTakenAsTyped()
+{
+    // Letters that Windows' code pages lack (Japanese and Western alike) and would hand over as
+    // look-alikes: the program would then read another file. This one it finds, and says its
+    // mistake.
+    QTemporaryDir folder;
+    const QString design = folder.filePath(QStringLiteral("café Erdős.tsv"));
+    QFile file(design);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("side\tbrightness\n60\t3\n");
+    file.close();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {QStringLiteral("--design"), design});
+    const bool ended = program.waitForFinished(20000);
+    if (!ended)
+        program.kill();
+    QVERIFY2(ended, "still running");
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 2);
+    QVERIFY2(errors.contains(QStringLiteral("1 行目、列 brightness: 知らない列です")),
+             qPrintable(errors));
 }
 
 #ifdef Q_OS_UNIX
