@@ -95,6 +95,22 @@ QStringList readBack(const QString &reader, const QString &path, QString *error)
     return QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Another program saves its copy of the results over them, as an editor or a sync tool does: the
+// rows that follow cannot be written there. Windows keeps a file the program holds open from being
+// renamed over, so there the copy is written into it in place.
+bool saveACopyOver(const QString &results)
+{
+#ifdef Q_OS_WIN
+    const QByteArray copy = readFile(results);
+    QFile file(results);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(copy) == copy.size();
+#else
+    return QFile::copy(results, results + QStringLiteral(".copy")) &&
+           std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
+                       QFile::encodeName(results).constData()) == 0;
+#endif
+}
+
 // What those readers should give: the file's own header and cells, "n/a" being no value.
 QStringList asWritten(const QString &path)
 {
@@ -109,16 +125,38 @@ QStringList asWritten(const QString &path)
     return expected;
 }
 
-// The home folder, for as long as it lives: where rows wait that cannot be written.
+// The home folder, for as long as it lives: where rows wait that cannot be written. Windows gives
+// Qt the user's own folder whatever the environment says: there the copies go into it, and those
+// made meanwhile go again at the end.
 struct HomeFor
 {
-    explicit HomeFor(const QString &path) : earlier(qgetenv("HOME"))
+    explicit HomeFor(const QString &path)
     {
+#ifdef Q_OS_WIN
+        Q_UNUSED(path);
+        earlier = QDir::home().entryList(QDir::Files);
+#else
         QDir().mkpath(path);
         qputenv("HOME", QFile::encodeName(path));
+#endif
+        folder = QDir::homePath();
     }
-    ~HomeFor() { qputenv("HOME", earlier); }
-    QByteArray earlier;
+    ~HomeFor()
+    {
+#ifdef Q_OS_WIN
+        for (const QString &entry : QDir::home().entryList(QDir::Files))
+            if (!earlier.contains(entry))
+                QDir::home().remove(entry);
+#else
+        qputenv("HOME", earlier);
+#endif
+    }
+    QString folder;
+#ifdef Q_OS_WIN
+    QStringList earlier;
+#else
+    QByteArray earlier = qgetenv("HOME");
+#endif
 };
 
 } // namespace
@@ -565,6 +603,10 @@ void TestDesignWindow::labelsReadBackExactly()
         QCOMPARE(written[i + 1], labels[i] == QStringLiteral("n/a")
                                      ? QStringLiteral("NA")
                                      : QString::fromLatin1(labels[i].toUtf8().toHex()));
+#ifdef Q_OS_WIN
+    // Here they are Linux's: Wine starts them, but hands them neither pipes nor Windows' paths.
+    QSKIP("R and pandas read the same files in the Linux build's run");
+#endif
     // And the readers read the results and the summary as they are.
     for (const QString &path : {m_recorder->resultsPath(), m_recorder->summaryPath()}) {
         QString error;
@@ -954,19 +996,15 @@ void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()
     const SeriesOptions chosen{2, false, 0, 5};
     open(design, chosen, folder);
     for (int trial = 0; trial < 4; ++trial) {
-        if (trial == 2) {
-            const QString results = m_recorder->resultsPath();
-            QVERIFY(QFile::copy(results, results + QStringLiteral(".copy")));
-            QVERIFY(std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
-                                QFile::encodeName(results).constData()) == 0);
-        }
+        if (trial == 2)
+            QVERIFY(saveACopyOver(m_recorder->resultsPath()));
         observe(trial);
         nextTrial();
     }
     QCOMPARE(m_said.size(), 2); // trials 3 and 4 wait
     closeWithoutAWord();
     const QString kept =
-        m_folder->filePath(QStringLiteral("home/sub-P01_ses-S1_task-lightness_run-1_beh.tsv"));
+        home.folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
     QCOMPARE(readFile(kept).count('\n'), 3);
 
     try {
@@ -987,19 +1025,15 @@ void TestDesignWindow::aCompleteSeriesTakesItsWaitingRowsAndEnds()
     const DesignFile design = writeDesign(designPath);
     open(design, SeriesOptions{2, false, 0, 5}, folder);
     for (int trial = 0; trial < 6; ++trial) {
-        if (trial == 4) {
-            const QString results = m_recorder->resultsPath();
-            QVERIFY(QFile::copy(results, results + QStringLiteral(".copy")));
-            QVERIFY(std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
-                                QFile::encodeName(results).constData()) == 0);
-        }
+        if (trial == 4)
+            QVERIFY(saveACopyOver(m_recorder->resultsPath()));
         observe(trial);
         nextTrial();
     }
     const QString results = m_recorder->resultsPath();
     closeWithoutAWord();
     const QString kept =
-        m_folder->filePath(QStringLiteral("home/sub-P01_ses-S1_task-lightness_run-1_beh.tsv"));
+        home.folder + QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_beh.tsv");
     QCOMPARE(readFile(kept).count('\n'), 3);
     QCOMPARE(readFile(results).count('\n'), 5);
     try {
@@ -1013,7 +1047,7 @@ void TestDesignWindow::aCompleteSeriesTakesItsWaitingRowsAndEnds()
     // The resumption brings them home and ends, saying so; it shows no window.
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_folder->filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("HOME"), home.folder);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LIGHTNESS_EXECUTABLE),

@@ -55,44 +55,65 @@ QStringList recording(const QString &folder)
 }
 
 // Two pictures that say the same figures: the same marks at the same places in the SVGs, read by
-// an independent reader (svg_marks.py), and in the PNGs the same size and the same pixels where
-// the marks stand. Their text may differ, drawn in another font, but it is there.
+// an independent reader (svg_marks.py), and in the PNGs the same pixels where the marks stand. The
+// columns are as wide as their labels, which Windows' GDI measures in whole pixels a glyph and
+// Linux's FreeType in fractions: so the frame may be a few pixels narrower or wider, and each
+// mark stands at the same fraction of its width. Their text may differ, drawn in another font,
+// but it is there.
 void samePictures(const QString &linuxSvg, const QString &windowsSvg)
 {
     const SvgPicture onLinux = readSvgMarks(linuxSvg), onWindows = readSvgMarks(windowsSvg);
     QVERIFY2(onLinux.error.isEmpty(), qPrintable(onLinux.error));
     QVERIFY2(onWindows.error.isEmpty(), qPrintable(onWindows.error));
-    QCOMPARE(onWindows.size, onLinux.size);
-    QCOMPARE(onWindows.frame, onLinux.frame);
+    QCOMPARE(onWindows.size.height(), onLinux.size.height());
+    QCOMPARE(onWindows.frame.top(), onLinux.frame.top());
+    QCOMPARE(onWindows.frame.height(), onLinux.frame.height());
+    QCOMPARE(onWindows.frame.left(), onLinux.frame.left());
+    // Nothing else is wider or narrower than the columns.
+    QCOMPARE(onWindows.size.width() - onWindows.frame.width(),
+             onLinux.size.width() - onLinux.frame.width());
+    // How far apart two marks stand across: in the frame, each at a fraction of its frame's width;
+    // a legend's sample, right of the frame, each so far from its frame's edge.
+    const auto apart = [&](const SvgMark &atWindows, const SvgMark &atLinux) {
+        const QRectF &windowsFrame = onWindows.frame, &linuxFrame = onLinux.frame;
+        if (atLinux.centre.x() > linuxFrame.right())
+            return (atWindows.centre.x() - windowsFrame.right()) -
+                   (atLinux.centre.x() - linuxFrame.right());
+        return ((atWindows.centre.x() - windowsFrame.left()) / windowsFrame.width() -
+                (atLinux.centre.x() - linuxFrame.left()) / linuxFrame.width()) *
+               windowsFrame.width();
+    };
     QVERIFY(!onLinux.marks.isEmpty());
     QCOMPARE(onWindows.marks.size(), onLinux.marks.size());
     for (qsizetype i = 0; i < onLinux.marks.size(); ++i) {
-        QCOMPARE(onWindows.marks[i].shape, onLinux.marks[i].shape);
-        QCOMPARE(onWindows.marks[i].fill, onLinux.marks[i].fill);
-        QVERIFY2((onWindows.marks[i].centre - onLinux.marks[i].centre).manhattanLength() < 0.01,
+        const SvgMark &atWindows = onWindows.marks[i], &atLinux = onLinux.marks[i];
+        QCOMPARE(atWindows.shape, atLinux.shape);
+        QCOMPARE(atWindows.fill, atLinux.fill);
+        QVERIFY2(qAbs(atWindows.centre.y() - atLinux.centre.y()) < 0.01 &&
+                     qAbs(apart(atWindows, atLinux)) < 0.01,
                  qPrintable(QStringLiteral("mark %1 at %2, %3 on Windows, %4, %5 on Linux")
                                 .arg(i)
-                                .arg(onWindows.marks[i].centre.x())
-                                .arg(onWindows.marks[i].centre.y())
-                                .arg(onLinux.marks[i].centre.x())
-                                .arg(onLinux.marks[i].centre.y())));
+                                .arg(atWindows.centre.x())
+                                .arg(atWindows.centre.y())
+                                .arg(atLinux.centre.x())
+                                .arg(atLinux.centre.y())));
     }
     const QImage onLinuxPng(linuxSvg.chopped(4) + QStringLiteral(".png"));
     const QImage onWindowsPng(windowsSvg.chopped(4) + QStringLiteral(".png"));
     QVERIFY(!onLinuxPng.isNull());
     QCOMPARE(QSizeF(onLinuxPng.size()), onLinux.size);
-    QCOMPARE(onWindowsPng.size(), onLinuxPng.size());
+    QCOMPARE(QSizeF(onWindowsPng.size()), onWindows.size);
     // A mark may stand on another (a PSE on the one series' mean): its own colour is then hidden.
     int seen = 0;
-    for (const SvgMark &mark : onLinux.marks) {
-        const QPoint at = mark.centre.toPoint();
-        seen += onLinuxPng.pixelColor(at) == mark.fill;
-        QVERIFY2(onWindowsPng.pixelColor(at) == onLinuxPng.pixelColor(at),
-                 qPrintable(QStringLiteral("at %1, %2: %3 on Windows, %4 on Linux")
-                                .arg(at.x())
-                                .arg(at.y())
-                                .arg(onWindowsPng.pixelColor(at).name(),
-                                     onLinuxPng.pixelColor(at).name())));
+    for (qsizetype i = 0; i < onLinux.marks.size(); ++i) {
+        const QPoint onLinuxAt = onLinux.marks[i].centre.toPoint();
+        const QPoint onWindowsAt = onWindows.marks[i].centre.toPoint();
+        seen += onLinuxPng.pixelColor(onLinuxAt) == onLinux.marks[i].fill;
+        QVERIFY2(onWindowsPng.pixelColor(onWindowsAt) == onLinuxPng.pixelColor(onLinuxAt),
+                 qPrintable(QStringLiteral("mark %1: %2 on Windows, %3 on Linux")
+                                .arg(i)
+                                .arg(onWindowsPng.pixelColor(onWindowsAt).name(),
+                                     onLinuxPng.pixelColor(onLinuxAt).name())));
     }
     QVERIFY(seen > onLinux.marks.size() / 2);
     // The title above the frame, in whatever font: dark pixels there in both.
@@ -152,9 +173,13 @@ private:
     [[nodiscard]] static std::unique_ptr<XSession> onScreen(Build build,
                                                             const XSession::Screen &screens)
     {
-        if (build == Build::Windows)
+        if (build == Build::Windows) {
+            // Wine's server keeps the monitors it found when it started for every program after:
+            // one left by the last screen would show the program that screen's monitors.
+            QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+            QProcess::execute(QStringLiteral("wineserver"), {QStringLiteral("-w")});
             qputenv("LIGHTNESS_PROGRAM", wrapper.toLocal8Bit());
-        else
+        } else
             qunsetenv("LIGHTNESS_PROGRAM");
         return std::make_unique<XSession>(screens, false);
     }
