@@ -5,6 +5,7 @@
 #include "app/application_start.h"
 #include "app/command_line.h"
 #include "app/recording_at_exit.h"
+#include "app/recording_messages.h"
 #include "app/shutdown_signals.h"
 #include "controls/error_box.h"
 #include "design/session_record.h"
@@ -158,8 +159,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<Recorder> recorder;
     ShutdownSignals shutdownSignals;
     QObject::connect(&shutdownSignals, &ShutdownSignals::received, &shutdownSignals, [&recorder] {
-        if (recorder)
+        if (recorder) {
+            tellOnlyOnStandardError(*recorder);
             recorder->finish(TrialEnd::Signal);
+        }
         QCoreApplication::exit(0);
     });
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
@@ -200,8 +203,11 @@ int main(int argc, char *argv[])
             tellBeforeTheWindow(failure.message());
             return 1;
         }
+        tellOnStandardError(*recorder);
         // Every trial was recorded, some only in the home folder: they are in the results now.
         if (resumption && resumption->complete) {
+            QObject::connect(recorder.get(), &Recorder::problem, &ErrorBox::show);
+            QObject::connect(recorder.get(), &Recorder::rowsLostAtEnd, &ErrorBox::show);
             recorder->finish(TrialEnd::Close);
             tellBeforeTheWindow(QStringLiteral("系列の %1 試行はすべて記録されました。控えてあった"
                                                "試行を %2 に書き込みました")

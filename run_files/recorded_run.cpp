@@ -1,7 +1,7 @@
 #include "run_files/recorded_run.h"
 
 #include "platform/quoted_value.h"
-#include "run_files/run_files.h"
+#include "run_files/run_names.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,29 +15,6 @@
 #include <cmath>
 
 namespace {
-
-// Each field of the window by the name the sidecar gives it.
-struct FieldName
-{
-    const char *name;
-    QString FieldTexts::*text;
-};
-constexpr FieldName fieldNames[] = {
-    {"side", &FieldTexts::side},
-    {"test_surround", &FieldTexts::testSurround},
-    {"test_square", &FieldTexts::testSquare},
-    {"comparison_surround", &FieldTexts::comparisonSurround},
-    {"ascending_start", &FieldTexts::ascendingStart},
-    {"descending_start", &FieldTexts::descendingStart},
-};
-
-QString orderText(std::optional<PresentationOrder> order)
-{
-    if (!order)
-        return QStringLiteral("n/a");
-    return *order == PresentationOrder::Ascending ? QStringLiteral("ascending")
-                                                  : QStringLiteral("descending");
-}
 
 Failure unreadable(const QString &path, const QString &why)
 {
@@ -67,66 +44,6 @@ QString notARegularFile(const QString &path)
     return {};
 }
 
-// The fields kept after the last recorded trial, or after an earlier one where the sidecar could
-// not be brought up to date (a full disk, or the program ended between writing the row and the
-// sidecar): the latest the files know. None where they kept none. Values the program never
-// writes are refused, naming them: taken silently, they would set the window otherwise than the
-// experimenter left it.
-std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar,
-                                      const QString &sidecarPath)
-{
-    if (!sidecar.contains(QStringLiteral("Fields")))
-        return std::nullopt;
-    const QJsonValue keptValue = sidecar.value(QStringLiteral("Fields"));
-    if (!keptValue.isObject())
-        throw unreadable(sidecarPath,
-                         QCoreApplication::translate(
-                             "RecordedRun", "Fields が JSON のオブジェクトではありません"));
-    const QJsonObject kept = keptValue.toObject();
-    // The value named as JSON writes it: 60, "sideways", null.
-    const auto wrong = [&](const QString &key, const QString &what) {
-        const QByteArray json =
-            QJsonDocument(QJsonArray{kept.value(key)}).toJson(QJsonDocument::Compact);
-        return unreadable(
-            sidecarPath,
-            QCoreApplication::translate("RecordedRun", "Fields の %1 が%2ではありません: %3")
-                .arg(key, what, shortenedValue(QString::fromUtf8(json.sliced(1).chopped(1)))));
-    };
-    const QJsonValue afterValue = kept.value(QStringLiteral("AfterTrial"));
-    const double after = afterValue.toDouble();
-    if (!afterValue.isDouble() || after != std::floor(after) || after < 1 || after > 1e9)
-        throw wrong(QStringLiteral("AfterTrial"),
-                    QCoreApplication::translate("RecordedRun", " 1 以上の整数"));
-    FieldTexts fields;
-    for (const FieldName &field : fieldNames) {
-        const QJsonValue value = kept.value(QLatin1String(field.name));
-        if (!value.isString())
-            throw wrong(QLatin1String(field.name),
-                        QCoreApplication::translate("RecordedRun", "文字列"));
-        fields.*field.text = value.toString();
-    }
-    const QString order = kept.value(QStringLiteral("order")).toString();
-    if (order == QStringLiteral("ascending"))
-        fields.order = PresentationOrder::Ascending;
-    else if (order == QStringLiteral("descending"))
-        fields.order = PresentationOrder::Descending;
-    else if (order != QStringLiteral("n/a"))
-        throw wrong(
-            QStringLiteral("order"),
-            QCoreApplication::translate("RecordedRun", " ascending、descending、n/a のどれか"));
-    // Kept since the observer's screen came; a sidecar from before has none, and its right.
-    const QJsonValue position = kept.value(QStringLiteral("comparison_position"));
-    if (position == positionName(ComparisonPosition::Left))
-        fields.comparisonPosition = ComparisonPosition::Left;
-    else if (!position.isUndefined() && position != positionName(ComparisonPosition::Right))
-        throw wrong(QStringLiteral("comparison_position"),
-                    QCoreApplication::translate("RecordedRun", " left か right のどちらか"));
-    if (after > trial)
-        return std::nullopt;
-    return fields;
-}
-
-// What differs between the columns the program writes and those a file has.
 QString columnDifference(const QStringList &expected, const QStringList &found)
 {
     QStringList extra, missing;
@@ -247,16 +164,6 @@ QString headerDifference(const QByteArray &expected, const QByteArray &found)
 
 } // namespace
 
-QJsonObject fieldsToJson(int trial, const FieldTexts &fields)
-{
-    QJsonObject json{{QStringLiteral("AfterTrial"), trial}};
-    for (const FieldName &field : fieldNames)
-        json.insert(QLatin1String(field.name), fields.*field.text);
-    json.insert(QStringLiteral("order"), orderText(fields.order));
-    json.insert(QStringLiteral("comparison_position"), positionName(fields.comparisonPosition));
-    return json;
-}
-
 RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &expectedHeader)
 {
     const QDir folder(settings.folder);
@@ -329,78 +236,13 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
                                  .arg(found.rows[i].trial));
     }
     takeInKeptRows(found, header, lines, readRows);
-    found.fieldsAfterLastTrial = fieldsAfter(found.rows.isEmpty() ? 0 : found.rows.last().trial,
-                                             found.sidecar, found.sidecarPath);
+    try {
+        found.fieldsAfterLastTrial =
+            fieldsAfter(found.rows.isEmpty() ? 0 : found.rows.last().trial, found.sidecar);
+    } catch (const Failure &failure) {
+        throw unreadable(found.sidecarPath, failure.message());
+    }
     return found;
-}
-
-namespace {
-
-Failure notAsWritten(const QString &key, const QString &what)
-{
-    return Failure(QStringLiteral("サイドカーの %1 が%2ではありません").arg(key, what));
-}
-
-QJsonObject objectIn(const QJsonObject &in, const QString &key)
-{
-    const QJsonValue value = in.value(key);
-    if (!value.isObject())
-        throw notAsWritten(key, QStringLiteral(" JSON のオブジェクト"));
-    return value.toObject();
-}
-
-std::int64_t wholeIn(const QJsonObject &in, const QString &key, double least, double most)
-{
-    const QJsonValue value = in.value(key);
-    const double number = value.toDouble();
-    if (!value.isDouble() || number != std::floor(number) || number < least || number > most)
-        throw notAsWritten(
-            key, QStringLiteral(" %1〜%2 の整数").arg(std::int64_t(least)).arg(std::int64_t(most)));
-    return std::int64_t(number);
-}
-
-bool truthIn(const QJsonObject &in, const QString &key)
-{
-    const QJsonValue value = in.value(key);
-    if (!value.isBool())
-        throw notAsWritten(key, QStringLiteral(" true か false"));
-    return value.toBool();
-}
-
-} // namespace
-
-std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
-{
-    if (!sidecar.contains(QStringLiteral("Design")))
-        return std::nullopt;
-    const auto text = [](const QJsonObject &in, const QString &key) {
-        const QJsonValue value = in.value(key);
-        if (!value.isString())
-            throw notAsWritten(key, QStringLiteral("文字列"));
-        return value.toString();
-    };
-    const QJsonObject design = objectIn(sidecar, QStringLiteral("Design"));
-    const QJsonObject options = objectIn(sidecar, QStringLiteral("Options"));
-    RecordedDesign recorded;
-    recorded.file = text(design, QStringLiteral("File"));
-    recorded.sha256 = text(design, QStringLiteral("SHA256"));
-    recorded.rows = int(wholeIn(design, QStringLiteral("Rows"), 1, 1e9));
-    recorded.repeat = int(wholeIn(options, QStringLiteral("Repeat"), 1, 1e9));
-    recorded.shuffle = truthIn(options, QStringLiteral("Shuffle"));
-    recorded.startJitter = int(wholeIn(options, QStringLiteral("StartJitter"), 0, 255));
-    recorded.seed = std::uint64_t(wholeIn(sidecar, QStringLiteral("Seed"), 0, 9007199254740991.0));
-    return recorded;
-}
-
-std::optional<RecordedPacing> pacingOf(const QJsonObject &sidecar)
-{
-    const QJsonObject options = sidecar.value(QStringLiteral("Options")).toObject();
-    if (!options.contains(QStringLiteral("ObserverPaced")))
-        return std::nullopt;
-    RecordedPacing pacing;
-    if (truthIn(options, QStringLiteral("ObserverPaced")))
-        pacing.interval = int(wholeIn(options, QStringLiteral("InterTrial"), 0, 60000));
-    return pacing;
 }
 
 void removeCopiesTakenIn(const QString &folder, const QString &observer, const QString &session)

@@ -114,6 +114,9 @@ void ExperimentWindow::connectRecorder()
             m_recorder->screenChecked(verdict);
     });
     connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
+    // While the window is there, the experimenter reads what went wrong in a box over it.
+    connect(m_recorder, &Recorder::problem, this, &ErrorBox::show);
+    connect(m_recorder, &Recorder::rowsLostAtEnd, this, &ErrorBox::show);
     m_recorder->setFieldReader([this] { return fieldTexts(); });
     showRecordingStatus();
 }
