@@ -3,6 +3,7 @@
 #include "analysis/summary.h"
 #include "analysis/summary_chart.h"
 #include "platform/failure.h"
+#include "platform/translation.h"
 #include "platform/whole_file.h"
 
 #include <QJsonDocument>
@@ -11,7 +12,8 @@ namespace {
 
 QString withTheFilesLeft(const QString &failure)
 {
-    return failure + QStringLiteral("。前の版はそのまま残り、書き込めるようになれば書き直します");
+    return failure +
+           translated("DerivedFiles", "。前の版はそのまま残り、書き込めるようになれば書き直します");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "recording/recorder.h"
 
 #include "controls/screen_description.h"
+#include "experiment/observer_texts.h"
 #include "platform/failure.h"
+#include "platform/translation.h"
 
 #include <QDateTime>
 
@@ -22,6 +24,9 @@ RunDescription describeRun(const RecordingSettings &settings,
     run.session = settings.session;
     run.design = design;
     run.pacedInterval = pacedInterval;
+    run.language = interfaceLanguage();
+    if (pacedInterval)
+        run.instructions = observerInstruction();
     if (luminance)
         run.luminanceTable = describeForSidecar(*luminance);
     run.screen = describeScreen(screen);
@@ -48,12 +53,12 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
       m_trial(withComparisonPosition, luminance)
 {
     m_description.run = m_files.run();
-    m_derived = std::make_unique<DerivedFiles>(m_files.stem() + QStringLiteral("_beh.json"),
-                                               m_files.stem() + QStringLiteral("_summary"),
-                                               QStringLiteral("観察者 %1　セッション %2　ラン %3")
-                                                   .arg(settings.observer, settings.session)
-                                                   .arg(m_files.run()),
-                                               luminance);
+    m_derived = std::make_unique<DerivedFiles>(
+        m_files.stem() + QStringLiteral("_beh.json"), m_files.stem() + QStringLiteral("_summary"),
+        translated("Recorder", "観察者 %1　セッション %2　ラン %3")
+            .arg(settings.observer, settings.session)
+            .arg(m_files.run()),
+        luminance);
     connect(m_derived.get(), &DerivedFiles::failed, this, &Recorder::problem);
     if (resumed) {
         m_rows = resumed->rows;

@@ -1,6 +1,7 @@
 #include "run_files/run_files.h"
 
 #include "platform/failure.h"
+#include "platform/translation.h"
 #include "run_files/run_names.h"
 
 #include <QDir>
@@ -23,11 +24,11 @@ QStringList createFolder(const QString &folder)
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
     if (error)
-        throw Failure(QStringLiteral("記録フォルダ %1 を作成できません: %2")
+        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
                           .arg(folder, QString::fromLocal8Bit(error.message())));
     if (!QFileInfo(folder).isDir())
-        throw Failure(QStringLiteral("記録フォルダ %1 を作成できません: %2")
-                          .arg(folder, QStringLiteral("フォルダではありません")));
+        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
+                          .arg(folder, translated("RunFiles", "フォルダではありません")));
     return made;
 }
 
@@ -74,17 +75,18 @@ RunFiles::RunFiles(const RecordedRun &run, ColumnSet columns, const QString &sta
     removeLeftoversOf(m_stem);
     // The rows that waited in the home folder go where they belong first.
     if (!run.keptLines.isEmpty() && !m_results->append(run.keptLines))
-        throw Failure(QStringLiteral("控えてあった試行をファイル %1 に書き込めません: %2")
+        throw Failure(translated("RunFiles", "控えてあった試行をファイル %1 に書き込めません: %2")
                           .arg(m_results->path(), m_results->error()));
     m_resumeNotes = run.otherCopies;
     for (const KeptCopy &kept : run.keptCopies) {
         m_resumeNotes << (kept.rowsTakenIn > 0
-                              ? QStringLiteral("%1 に控えてあった %2 試行を %3 に書き込みました")
-                                    .arg(kept.file->path())
-                                    .arg(kept.rowsTakenIn)
-                                    .arg(m_results->path())
-                              : QStringLiteral("%1 に控えてあった試行はすでに %2 にあります。"
-                                               "控えを消しました")
+                              ? translated("RunFiles",
+                                           "%1 に控えてあった %n 試行を %2 に書き込みました",
+                                           nullptr, int(kept.rowsTakenIn))
+                                    .arg(kept.file->path(), m_results->path())
+                              : translated("RunFiles",
+                                           "%1 に控えてあった試行はすでに %2 にあります。"
+                                           "控えを消しました")
                                     .arg(kept.file->path(), m_results->path()));
         removeCopy(kept.file->path());
     }
@@ -119,12 +121,14 @@ QString RunFiles::keptIn() const
 
 QString RunFiles::appendFailure() const
 {
-    return QStringLiteral("ファイル %1 に書き込めません: %2。この試行は、次の試行と一緒にもう一度"
-                          "書き込みます%3")
+    return translated("RunFiles",
+                      "ファイル %1 に書き込めません: %2。この試行は、次の試行と一緒にもう一度"
+                      "書き込みます%3")
         .arg(m_results->path(), m_results->error(),
-             m_waitingRowsKept
-                 ? QStringLiteral("（それまでは %1 に控えてあります）").arg(m_homeCopy->path())
-                 : QStringLiteral("（控えのファイルも書けません: %1）").arg(m_homeCopy->error()));
+             m_waitingRowsKept ? translated("RunFiles", "（それまでは %1 に控えてあります）")
+                                     .arg(m_homeCopy->path())
+                               : translated("RunFiles", "（控えのファイルも書けません: %1）")
+                                     .arg(m_homeCopy->error()));
 }
 
 std::optional<QString> RunFiles::appendLast(const QByteArray &lines, bool *lost)
@@ -134,24 +138,30 @@ std::optional<QString> RunFiles::appendLast(const QByteArray &lines, bool *lost)
         return std::nullopt;
     const qsizetype waiting = m_results->waitingLines();
     if (m_waitingRowsKept)
-        return QStringLiteral("%1 試行をファイル %2 に書き込めませんでした（%3）。"
-                              "それらの試行は %4 に書き込みました")
-            .arg(waiting)
+        return translated("RunFiles",
+                          "%n 試行をファイル %1 に書き込めませんでした（%2）。"
+                          "それらの試行は %3 に書き込みました",
+                          nullptr, int(waiting))
             .arg(m_results->path(), m_results->error(), m_homeCopy->path());
     *lost = true;
     // Those the copy took before it failed are safe there.
     const qsizetype kept = m_homeCopy->rowsKept();
+    const int lostRows = int(waiting - kept);
     QString said =
-        QStringLiteral("%1 試行をファイル %2 にも控えのファイル%3にも書き込めませんでした"
-                       "（%4）。それらの試行は失われました")
-            .arg(waiting - kept)
-            .arg(m_results->path(),
-                 m_homeCopy->isUsed() ? QStringLiteral(" %1 ").arg(m_homeCopy->path())
-                                      : QStringLiteral(" "),
-                 m_homeCopy->error());
+        m_homeCopy->isUsed()
+            ? translated("RunFiles",
+                         "%n 試行をファイル %1 にも控えのファイル %2 にも書き込めませんでした"
+                         "（%3）。それらの試行は失われました",
+                         nullptr, lostRows)
+                  .arg(m_results->path(), m_homeCopy->path(), m_homeCopy->error())
+            : translated("RunFiles",
+                         "%n 試行をファイル %1 にも控えのファイルにも書き込めませんでした"
+                         "（%2）。それらの試行は失われました",
+                         nullptr, lostRows)
+                  .arg(m_results->path(), m_homeCopy->error());
     if (kept > 0)
-        said += QStringLiteral("（その前の %1 試行は %2 に書き込みました）")
-                    .arg(kept)
-                    .arg(m_homeCopy->path());
+        said +=
+            translated("RunFiles", "（その前の %n 試行は %1 に書き込みました）", nullptr, int(kept))
+                .arg(m_homeCopy->path());
     return said;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/quoted_value.h"
+#include "platform/translation.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -36,14 +37,14 @@ QString orderText(std::optional<PresentationOrder> order)
 
 Failure notAsWritten(const QString &key, const QString &what)
 {
-    return Failure(QStringLiteral("サイドカーの %1 が%2ではありません").arg(key, what));
+    return Failure(translated("Sidecar", "サイドカーの %1 が%2ではありません").arg(key, what));
 }
 
 QJsonObject objectIn(const QJsonObject &in, const QString &key)
 {
     const QJsonValue value = in.value(key);
     if (!value.isObject())
-        throw notAsWritten(key, QStringLiteral(" JSON のオブジェクト"));
+        throw notAsWritten(key, translated("Sidecar", " JSON のオブジェクト"));
     return value.toObject();
 }
 
@@ -52,16 +53,25 @@ std::int64_t wholeIn(const QJsonObject &in, const QString &key, double least, do
     const QJsonValue value = in.value(key);
     const double number = value.toDouble();
     if (!value.isDouble() || number != std::floor(number) || number < least || number > most)
-        throw notAsWritten(
-            key, QStringLiteral(" %1〜%2 の整数").arg(std::int64_t(least)).arg(std::int64_t(most)));
+        throw notAsWritten(key, translated("Sidecar", " %1〜%2 の整数")
+                                    .arg(std::int64_t(least))
+                                    .arg(std::int64_t(most)));
     return std::int64_t(number);
+}
+
+QString textIn(const QJsonObject &in, const QString &key)
+{
+    const QJsonValue value = in.value(key);
+    if (!value.isString())
+        throw notAsWritten(key, translated("Sidecar", "文字列"));
+    return value.toString();
 }
 
 bool truthIn(const QJsonObject &in, const QString &key)
 {
     const QJsonValue value = in.value(key);
     if (!value.isBool())
-        throw notAsWritten(key, QStringLiteral(" true か false"));
+        throw notAsWritten(key, translated("Sidecar", " true か false"));
     return value.toBool();
 }
 
@@ -83,28 +93,25 @@ std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar)
         return std::nullopt;
     const QJsonValue keptValue = sidecar.value(QStringLiteral("Fields"));
     if (!keptValue.isObject())
-        throw Failure(QCoreApplication::translate("RecordedRun",
-                                                  "Fields が JSON のオブジェクトではありません"));
+        throw Failure(translated("RecordedRun", "Fields が JSON のオブジェクトではありません"));
     const QJsonObject kept = keptValue.toObject();
     // The value named as JSON writes it: 60, "sideways", null.
     const auto wrong = [&](const QString &key, const QString &what) {
         const QByteArray json =
             QJsonDocument(QJsonArray{kept.value(key)}).toJson(QJsonDocument::Compact);
         return Failure(
-            QCoreApplication::translate("RecordedRun", "Fields の %1 が%2ではありません: %3")
+            translated("RecordedRun", "Fields の %1 が%2ではありません: %3")
                 .arg(key, what, shortenedValue(QString::fromUtf8(json.sliced(1).chopped(1)))));
     };
     const QJsonValue afterValue = kept.value(QStringLiteral("AfterTrial"));
     const double after = afterValue.toDouble();
     if (!afterValue.isDouble() || after != std::floor(after) || after < 1 || after > 1e9)
-        throw wrong(QStringLiteral("AfterTrial"),
-                    QCoreApplication::translate("RecordedRun", " 1 以上の整数"));
+        throw wrong(QStringLiteral("AfterTrial"), translated("RecordedRun", " 1 以上の整数"));
     FieldTexts fields;
     for (const FieldName &field : fieldNames) {
         const QJsonValue value = kept.value(QLatin1String(field.name));
         if (!value.isString())
-            throw wrong(QLatin1String(field.name),
-                        QCoreApplication::translate("RecordedRun", "文字列"));
+            throw wrong(QLatin1String(field.name), translated("RecordedRun", "文字列"));
         fields.*field.text = value.toString();
     }
     const QString order = kept.value(QStringLiteral("order")).toString();
@@ -113,16 +120,15 @@ std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar)
     else if (order == QStringLiteral("descending"))
         fields.order = PresentationOrder::Descending;
     else if (order != QStringLiteral("n/a"))
-        throw wrong(
-            QStringLiteral("order"),
-            QCoreApplication::translate("RecordedRun", " ascending、descending、n/a のどれか"));
+        throw wrong(QStringLiteral("order"),
+                    translated("RecordedRun", " ascending、descending、n/a のどれか"));
     // Kept since the observer's screen came; a sidecar from before has none, and its right.
     const QJsonValue position = kept.value(QStringLiteral("comparison_position"));
     if (position == positionName(ComparisonPosition::Left))
         fields.comparisonPosition = ComparisonPosition::Left;
     else if (!position.isUndefined() && position != positionName(ComparisonPosition::Right))
         throw wrong(QStringLiteral("comparison_position"),
-                    QCoreApplication::translate("RecordedRun", " left か right のどちらか"));
+                    translated("RecordedRun", " left か right のどちらか"));
     if (after > trial)
         return std::nullopt;
     return fields;
@@ -132,23 +138,24 @@ std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
 {
     if (!sidecar.contains(QStringLiteral("Design")))
         return std::nullopt;
-    const auto text = [](const QJsonObject &in, const QString &key) {
-        const QJsonValue value = in.value(key);
-        if (!value.isString())
-            throw notAsWritten(key, QStringLiteral("文字列"));
-        return value.toString();
-    };
     const QJsonObject design = objectIn(sidecar, QStringLiteral("Design"));
     const QJsonObject options = objectIn(sidecar, QStringLiteral("Options"));
     RecordedDesign recorded;
-    recorded.file = text(design, QStringLiteral("File"));
-    recorded.sha256 = text(design, QStringLiteral("SHA256"));
+    recorded.file = textIn(design, QStringLiteral("File"));
+    recorded.sha256 = textIn(design, QStringLiteral("SHA256"));
     recorded.rows = int(wholeIn(design, QStringLiteral("Rows"), 1, 1e9));
     recorded.repeat = int(wholeIn(options, QStringLiteral("Repeat"), 1, 1e9));
     recorded.shuffle = truthIn(options, QStringLiteral("Shuffle"));
     recorded.startJitter = int(wholeIn(options, QStringLiteral("StartJitter"), 0, 255));
     recorded.seed = std::uint64_t(wholeIn(sidecar, QStringLiteral("Seed"), 0, 9007199254740991.0));
     return recorded;
+}
+
+QString languageOf(const QJsonObject &sidecar)
+{
+    if (!sidecar.contains(QStringLiteral("InterfaceLanguage")))
+        return QStringLiteral("ja");
+    return textIn(sidecar, QStringLiteral("InterfaceLanguage"));
 }
 
 std::optional<RecordedPacing> pacingOf(const QJsonObject &sidecar)
@@ -202,6 +209,10 @@ QJsonObject sidecarJson(const RunDescription &run)
     if (run.pacedInterval)
         options.insert(QStringLiteral("InterTrial"), *run.pacedInterval);
     json.insert(QStringLiteral("Options"), options);
+    // Files are the same in every language; what the people in the room read is not.
+    json.insert(QStringLiteral("InterfaceLanguage"), run.language);
+    if (!run.instructions.isEmpty())
+        json.insert(QStringLiteral("Instructions"), run.instructions);
     if (!run.fields.isEmpty())
         json.insert(QStringLiteral("Fields"), run.fields);
     if (!run.luminanceTable.isEmpty())

@@ -64,6 +64,10 @@ struct RecordedPacing
 // the program kept it). Throws a Failure naming what in it is not as the program writes it.
 [[nodiscard]] std::optional<RecordedPacing> pacingOf(const QJsonObject &sidecar);
 
+// The interface's language a run was recorded in ("ja" for a sidecar written before the program
+// kept it, when it spoke only Japanese). Throws a Failure when it is not a string.
+[[nodiscard]] QString languageOf(const QJsonObject &sidecar);
+
 // Everything a run's sidecar says.
 struct RunDescription
 {
@@ -76,6 +80,8 @@ struct RunDescription
     QJsonArray resumed; // when an interrupted run was continued
     std::optional<RecordedDesign> design;
     std::optional<int> pacedInterval; // the blank between trials, when the observer paces them
+    QString language;                 // the interface's, as a BCP 47 tag
+    QString instructions;             // what the observer read before the first trial, if anything
     QJsonObject fields;               // the experimenter's fields after the last trial
     QJsonObject luminanceTable;       // empty without one
     QJsonObject screen;
