@@ -472,11 +472,11 @@ Options:
     </message>
     <message>
         <source>正方形の一辺</source>
-        <translation>Side of the square</translation>
+        <translation>Square side</translation>
     </message>
     <message>
         <source>比較刺激の明るさ</source>
-        <translation>Comparison grey level</translation>
+        <translation>Comparison</translation>
     </message>
     <message>
         <source>階調目</source>
@@ -492,19 +492,19 @@ Options:
     </message>
     <message>
         <source>保存先とファイル名</source>
-        <translation>Save to (path and file name)</translation>
+        <translation>Save as</translation>
     </message>
     <message>
         <source>比較刺激の明るさの初期値</source>
-        <translation>Start values of the comparison</translation>
+        <translation>Start values</translation>
     </message>
     <message>
         <source>と</source>
-        <translation>and</translation>
+        <translation>/</translation>
     </message>
     <message>
         <source>矢印↑↓キーで調整</source>
-        <translation>Adjust with the ↑↓ keys</translation>
+        <translation>Adjust with ↑↓</translation>
     </message>
     <message>
         <source>データの保存機能はありません</source>
@@ -512,15 +512,15 @@ Options:
     </message>
     <message>
         <source>テスト刺激の外側の明るさ</source>
-        <translation>Test surround grey level</translation>
+        <translation>Test surround</translation>
     </message>
     <message>
         <source>テスト刺激の明るさ</source>
-        <translation>Test square grey level</translation>
+        <translation>Test square</translation>
     </message>
     <message>
         <source>比較刺激の外側の明るさ</source>
-        <translation>Comparison surround grey level</translation>
+        <translation>Comparison surround</translation>
     </message>
     <message>
         <source>閉じる(&amp;C)</source>
@@ -536,15 +536,15 @@ Options:
     </message>
     <message>
         <source>比較刺激の提示</source>
-        <translation>Comparison start</translation>
+        <translation>Order</translation>
     </message>
     <message>
         <source>下から（上昇）</source>
-        <translation>From below (ascending)</translation>
+        <translation>Ascending</translation>
     </message>
     <message>
         <source>上から（下降）</source>
-        <translation>From above (descending)</translation>
+        <translation>Descending</translation>
     </message>
     <message>
         <source>画面に表示された刺激の明るさが、描いた明るさと一致しません。画面が各色 8 ビットで表示していないか、色の補正や拡大が掛かっています。このままでは刺激を正確に提示できません。</source>

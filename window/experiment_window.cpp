@@ -38,8 +38,15 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     ui.setupUi(this);
     applyFontsAndColours();
     // Labels size themselves to their text in their font, growing from their top-left corner.
-    for (QLabel *label : findChildren<QLabel *>())
+    // In a translation, whose words may be longer, a label that names the field to its right
+    // keeps its right edge where the window's definition puts it, and grows away from the field.
+    const bool translation = interfaceLanguage() != QStringLiteral("ja");
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const int right = label->geometry().right();
         label->resize(label->sizeHint());
+        if (translation && namesTheFieldToItsRight(label))
+            label->move(right - label->width() + 1, label->y());
+    }
     ui.closeButton->setIcon(closeGlyph());
     ui.savePathField->setText(defaultStimulusPath());
     ui.savePathField->home(false); // show a path from its beginning, like every other field
@@ -564,6 +571,13 @@ void ExperimentWindow::applyWindowFont()
     windowFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
     windowFont.setPixelSize(19);
     setFont(windowFont);
+}
+
+bool ExperimentWindow::namesTheFieldToItsRight(const QLabel *label) const
+{
+    return label == ui.testSurroundLabel || label == ui.testSquareLabel ||
+           label == ui.comparisonSurroundLabel || label == ui.startValuesLabel ||
+           label == ui.sideLabel || label == ui.comparisonLabel;
 }
 
 void ExperimentWindow::applyFontsAndColours()

@@ -112,6 +112,7 @@ private:
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyWindowFont();
     void applyFontsAndColours();
+    [[nodiscard]] bool namesTheFieldToItsRight(const QLabel *label) const;
 
     Recorder *m_recorder = nullptr;
     Series *m_series = nullptr;
