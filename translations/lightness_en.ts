@@ -630,7 +630,7 @@ Options:
     </message>
     <message>
         <source>観察者 %1 人（%2 ファイル）</source>
-        <translation>observers: %1 (files: %2)</translation>
+        <translation>Observers: %1, files: %2</translation>
     </message>
     <message>
         <source>フォルダ %1 を作成できません</source>
