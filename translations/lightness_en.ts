@@ -1306,7 +1306,7 @@ Options:
     </message>
     <message>
         <source>主観的等価点（± 1 SD）</source>
-        <translation>point of subjective equality (± 1 SD)</translation>
+        <translation>PSE (± 1 SD)</translation>
     </message>
     <message>
         <source>比較刺激の正方形の明るさ（階調）</source>
