@@ -1,8 +1,8 @@
 #include "analysis/group_summary.h"
 
 #include "analysis/summary_chart.h"
+#include "platform/translation.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -164,7 +164,7 @@ Chart GroupSummary::chart(const QString &title) const
     chart.title = title;
     chart.columnTitle = conditionAxisTitle();
     chart.y = greyLevelAxis();
-    chart.referenceName = QStringLiteral("テスト刺激の正方形");
+    chart.referenceName = translated("GroupSummary", "テスト刺激の正方形");
     // Each observer one mark, the same in every column: up to 20 tell apart by shape and colour.
     static const QList<MarkShape> shapes{MarkShape::Circle, MarkShape::TriangleUp,
                                          MarkShape::Diamond, MarkShape::TriangleDown};
@@ -181,14 +181,17 @@ Chart GroupSummary::chart(const QString &title) const
                              {}});
     }
     if (!named)
-        chart.notes << QCoreApplication::translate("GroupSummary",
-                                                   "色と形の印は各観察者の主観的等価点（観察者 %n "
-                                                   "人。凡例に名前を挙げるのは %1 人まで）",
-                                                   nullptr, int(m_observers.size()))
+        chart.notes << translated("GroupSummary",
+                                  "色と形の印は各観察者の主観的等価点（観察者 %n "
+                                  "人。凡例に名前を挙げるのは %1 人まで）",
+                                  nullptr, int(m_observers.size()))
                            .arg(mostObserversNamed);
     // Drawn last, above the observers' dots.
-    ChartSeries group{
-        QStringLiteral("平均（± 1 標準誤差）"), MarkShape::Diamond, QColor(0, 0, 0), 6, {}};
+    ChartSeries group{translated("GroupSummary", "平均（± 1 標準誤差）"),
+                      MarkShape::Diamond,
+                      QColor(0, 0, 0),
+                      6,
+                      {}};
     const QList<Condition> all = conditions();
     for (const Condition &condition : all.first(shownColumns(all.size(), chart))) {
         const qsizetype column = chart.columns.size();

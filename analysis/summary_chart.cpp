@@ -1,6 +1,6 @@
 #include "analysis/summary_chart.h"
 
-#include <QCoreApplication>
+#include "platform/translation.h"
 
 Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &title,
                    std::optional<ChartAxis> luminanceAxis)
@@ -9,13 +9,22 @@ Chart summaryChart(const QList<ConditionSummary> &conditions, const QString &tit
     chart.title = title;
     chart.columnTitle = conditionAxisTitle();
     chart.y = luminanceAxis.value_or(greyLevelAxis());
-    chart.referenceName = QStringLiteral("テスト刺激の正方形");
-    ChartSeries ascending{
-        QStringLiteral("上昇系列の平均"), MarkShape::TriangleUp, QColor(0, 114, 178), 6, {}};
-    ChartSeries descending{
-        QStringLiteral("下降系列の平均"), MarkShape::TriangleDown, QColor(230, 159, 0), 6, {}};
-    ChartSeries pse{
-        QStringLiteral("主観的等価点（± 1 SD）"), MarkShape::Circle, QColor(0, 0, 0), 6, {}};
+    chart.referenceName = translated("SummaryChart", "テスト刺激の正方形");
+    ChartSeries ascending{translated("SummaryChart", "上昇系列の平均"),
+                          MarkShape::TriangleUp,
+                          QColor(0, 114, 178),
+                          6,
+                          {}};
+    ChartSeries descending{translated("SummaryChart", "下降系列の平均"),
+                           MarkShape::TriangleDown,
+                           QColor(230, 159, 0),
+                           6,
+                           {}};
+    ChartSeries pse{translated("SummaryChart", "主観的等価点（± 1 SD）"),
+                    MarkShape::Circle,
+                    QColor(0, 0, 0),
+                    6,
+                    {}};
     for (const ConditionSummary &condition :
          conditions.first(shownColumns(conditions.size(), chart))) {
         const qsizetype column = chart.columns.size();
@@ -53,25 +62,25 @@ QString conditionName(const ConditionSummary &condition)
 
 ChartAxis greyLevelAxis()
 {
-    return {QStringLiteral("比較刺激の正方形の明るさ（階調）"), 0, 255};
+    return {translated("SummaryChart", "比較刺激の正方形の明るさ（階調）"), 0, 255};
 }
 
 ChartAxis luminanceAxis(double brightest)
 {
-    return {QStringLiteral("比較刺激の正方形の輝度（cd/m²）"), 0, brightest};
+    return {translated("SummaryChart", "比較刺激の正方形の輝度（cd/m²）"), 0, brightest};
 }
 
 QString conditionAxisTitle()
 {
-    return QStringLiteral("条件（ラベルがなければ テスト周辺/テスト正方形/一辺/比較周辺）");
+    return translated("SummaryChart",
+                      "条件（ラベルがなければ テスト周辺/テスト正方形/一辺/比較周辺）");
 }
 
 qsizetype shownColumns(qsizetype conditions, Chart &chart)
 {
     if (conditions <= mostChartColumns)
         return conditions;
-    chart.notes << QCoreApplication::translate("SummaryChart",
-                                               "ほか %n 条件は図になく、表にだけあります", nullptr,
-                                               int(conditions - mostChartColumns));
+    chart.notes << translated("SummaryChart", "ほか %n 条件は図になく、表にだけあります", nullptr,
+                              int(conditions - mostChartColumns));
     return mostChartColumns;
 }

@@ -1,5 +1,7 @@
 #include "app/application_start.h"
 
+#include "platform/translation.h"
+
 #include <QGuiApplication>
 #include <QList>
 
@@ -43,6 +45,7 @@ std::unique_ptr<QApplication> startApplication(int &argc, char **argv, int statu
     const QtMessageHandler previous = qInstallMessageHandler(holdWhileStarting);
     auto application = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
+    installTranslation();
     for (const HeldMessage &message : std::as_const(held))
         qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category),
                           message.text);
@@ -54,14 +57,16 @@ QString noScreenMessage()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     const QString display = qEnvironmentVariable("DISPLAY");
-    QString why;
     if (!platform.isEmpty() && !platform.startsWith(QStringLiteral("xcb")))
-        why = QStringLiteral("QT_QPA_PLATFORM=%1 の画面につながりません").arg(platform);
-    else if (display.isEmpty())
-        why = QStringLiteral("DISPLAY が空です");
-    else
-        why = QStringLiteral("DISPLAY=%1 の画面につながりません").arg(display);
-    return QStringLiteral("画面がありません（no display）: ") + why;
+        return translated(
+                   "ApplicationStart",
+                   "画面がありません（no display）: QT_QPA_PLATFORM=%1 の画面につながりません")
+            .arg(platform);
+    if (display.isEmpty())
+        return translated("ApplicationStart", "画面がありません（no display）: DISPLAY が空です");
+    return translated("ApplicationStart",
+                      "画面がありません（no display）: DISPLAY=%1 の画面につながりません")
+        .arg(display);
 }
 
 bool windowsAreSeen()

@@ -1,10 +1,11 @@
 #include "app/command_line.h"
 
+#include "app/interface_language.h"
 #include "platform/quoted_value.h"
+#include "platform/translation.h"
 #include "platform/utf8.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDate>
 #include <QRegularExpression>
 
@@ -26,96 +27,118 @@ const QList<ProgramOption> &programOptions()
     static const QList<ProgramOption> options{
         {QCommandLineOption(
             QStringLiteral("record"),
-            QStringLiteral("試行ごとの結果を<フォルダ>に記録します（なければ作ります）。"),
-            QStringLiteral("フォルダ"))},
+            translated("CommandLine",
+                       "試行ごとの結果を<フォルダ>に記録します（なければ作ります）。"),
+            translated("CommandLine", "フォルダ"))},
         {QCommandLineOption(QStringLiteral("observer"),
-                            QStringLiteral("観察者の ID（英字と数字だけ、64 文字まで）。--record "
-                                           "には必ず添えます。"),
+                            translated("CommandLine",
+                                       "観察者の ID（英字と数字だけ、64 文字まで）。--record "
+                                       "には必ず添えます。"),
                             QStringLiteral("ID")),
          {QStringLiteral("record")}},
         {QCommandLineOption(QStringLiteral("session"),
-                            QStringLiteral("セッションのラベル（英字と数字だけ、64 文字まで）。既定"
-                                           "は今日の日付（例 20261215）。"),
-                            QStringLiteral("ラベル")),
+                            translated("CommandLine",
+                                       "セッションのラベル（英字と数字だけ、64 文字まで）。既定"
+                                       "は今日の日付（例 20261215）。"),
+                            translated("CommandLine", "ラベル")),
          {QStringLiteral("record")}},
         {QCommandLineOption(QStringLiteral("design"),
-                            QStringLiteral("試行を<ファイル>の表から作ります（UTF-8、タブ区切り、."
-                                           "csv ならカンマ区切り、%1 MiB まで）。")
+                            translated("CommandLine",
+                                       "試行を<ファイル>の表から作ります（UTF-8、タブ区切り、."
+                                       "csv ならカンマ区切り、%1 MiB まで）。")
                                 .arg(largestDesignFile / (1024 * 1024)),
-                            QStringLiteral("ファイル"))},
+                            translated("CommandLine", "ファイル"))},
         {QCommandLineOption(QStringLiteral("repeat"),
-                            QStringLiteral("表を<回数>回（1～10000、既定 1）繰り返します。試行は"
-                                           "全部で %1 回までです。")
+                            translated("CommandLine",
+                                       "表を<回数>回（1～10000、既定 1）繰り返します。試行は"
+                                       "全部で %1 回までです。")
                                 .arg(largestTrialCount),
-                            QStringLiteral("回数")),
+                            translated("CommandLine", "回数")),
          {QStringLiteral("design")}},
         {QCommandLineOption(QStringLiteral("shuffle"),
-                            QStringLiteral("繰り返しごとに試行の順を混ぜます。")),
+                            translated("CommandLine", "繰り返しごとに試行の順を混ぜます。")),
          {QStringLiteral("design")}},
         {QCommandLineOption(QStringLiteral("seed"),
-                            QStringLiteral("混ぜ方と初期値のずらし方を決める種（0～%1）。省くと種を"
-                                           "選んで記録します。")
+                            translated("CommandLine",
+                                       "混ぜ方と初期値のずらし方を決める種（0～%1）。省くと種を"
+                                       "選んで記録します。")
                                 .arg(largestSeed),
-                            QStringLiteral("種")),
+                            translated("CommandLine", "種")),
          {QStringLiteral("design")}},
-        {QCommandLineOption(
-             QStringLiteral("start-jitter"),
-             QStringLiteral("各試行の初期値を -<K>～<K> の整数だけずらします（0～255 "
-                            "に収めます）。"),
-             QStringLiteral("K")),
+        {QCommandLineOption(QStringLiteral("start-jitter"),
+                            translated("CommandLine",
+                                       "各試行の初期値を -<K>～<K> の整数だけずらします（0～255 "
+                                       "に収めます）。"),
+                            QStringLiteral("K")),
          {QStringLiteral("design")}},
         {QCommandLineOption(QStringLiteral("resume"),
-                            QStringLiteral("同じ観察者とセッションの最後の記録を、途切れた試行から"
-                                           "続けます。")),
+                            translated("CommandLine",
+                                       "同じ観察者とセッションの最後の記録を、途切れた試行から"
+                                       "続けます。")),
          {QStringLiteral("record")}},
         {QCommandLineOption(
             QStringLiteral("observer-screen"),
-            QStringLiteral("刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
-            QStringLiteral("番号"))},
-        {QCommandLineOption(QStringLiteral("observer-background"),
-                            QStringLiteral("観察者の画面の背景の明るさ（0～255、既定 128）。"),
-                            QStringLiteral("V")),
+            translated("CommandLine",
+                       "刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
+            translated("CommandLine", "番号"))},
+        {QCommandLineOption(
+             QStringLiteral("observer-background"),
+             translated("CommandLine", "観察者の画面の背景の明るさ（0～255、既定 128）。"),
+             QStringLiteral("V")),
          {QStringLiteral("observer-screen")}},
         {QCommandLineOption(QStringLiteral("observer-paced"),
-                            QStringLiteral("観察者が観察者の画面で Enter を押して一致を確かめ、次"
-                                           "の試行へ進みます（--observer-screen と一緒に使いま"
-                                           "す）。")),
+                            translated("CommandLine",
+                                       "観察者が観察者の画面で Enter を押して一致を確かめ、次"
+                                       "の試行へ進みます（--observer-screen と一緒に使いま"
+                                       "す）。")),
          {QStringLiteral("observer-screen")}},
         {QCommandLineOption(QStringLiteral("inter-trial"),
-                            QStringLiteral("試行と試行の間に背景だけを見せる時間（ミリ秒、0～60000"
-                                           "、既定 1000）。--observer-paced と一緒に使います。"),
+                            translated("CommandLine",
+                                       "試行と試行の間に背景だけを見せる時間（ミリ秒、0～60000"
+                                       "、既定 1000）。--observer-paced と一緒に使います。"),
                             QStringLiteral("MS")),
          {QStringLiteral("observer-paced")}},
         {QCommandLineOption(QStringLiteral("list-screens"),
-                            QStringLiteral("画面の一覧を表示して終わります。"))},
+                            translated("CommandLine", "画面の一覧を表示して終わります。"))},
         // Luminance: measuring the screen, and the table that the measurement makes.
         {QCommandLineOption(QStringLiteral("measure-luminance"),
-                            QStringLiteral("実験の代わりに画面の輝度を測り、階調ごとの輝度を<ファ"
-                                           "イル>に書きます。"),
-                            QStringLiteral("ファイル"))},
+                            translated("CommandLine",
+                                       "実験の代わりに画面の輝度を測り、階調ごとの輝度を<ファ"
+                                       "イル>に書きます。"),
+                            translated("CommandLine", "ファイル"))},
         {QCommandLineOption(QStringLiteral("levels"),
-                            QStringLiteral("測る階調の数（2～256、既定 18）。0 から 255 まで等間隔"
-                                           "です。"),
+                            translated("CommandLine",
+                                       "測る階調の数（2～256、既定 18）。0 から 255 まで等間隔"
+                                       "です。"),
                             QStringLiteral("K")),
          {QStringLiteral("measure-luminance")}},
         {QCommandLineOption(QStringLiteral("luminance"),
-                            QStringLiteral("画面の輝度表（--measure-luminance で作る表）を<ファイ"
-                                           "ル>から読みます。"),
-                            QStringLiteral("ファイル"))},
+                            translated("CommandLine",
+                                       "画面の輝度表（--measure-luminance で作る表）を<ファイ"
+                                       "ル>から読みます。"),
+                            translated("CommandLine", "ファイル"))},
         // A group report of recorded sessions instead of an experiment.
         {QCommandLineOption(QStringLiteral("report"),
-                            QStringLiteral("実験の代わりに、<フォルダ>の中の結果ファイルすべてから"
-                                           "観察者ごとと全体の要約と図を作ります。"),
-                            QStringLiteral("フォルダ"))},
+                            translated("CommandLine",
+                                       "実験の代わりに、<フォルダ>の中の結果ファイルすべてから"
+                                       "観察者ごとと全体の要約と図を作ります。"),
+                            translated("CommandLine", "フォルダ"))},
         {QCommandLineOption(QStringLiteral("out"),
-                            QStringLiteral("--report の要約と図を書く<フォルダ>（既定は --report "
-                                           "のフォルダ）。"),
-                            QStringLiteral("フォルダ")),
+                            translated("CommandLine",
+                                       "--report の要約と図を書く<フォルダ>（既定は --report "
+                                       "のフォルダ）。"),
+                            translated("CommandLine", "フォルダ")),
          {QStringLiteral("report")}},
+        {QCommandLineOption(QStringLiteral("language"),
+                            translated("CommandLine",
+                                       "画面とメッセージの言語: %1。既定はシステムの"
+                                       "言語で、このプログラムにない言語なら ja です。")
+                                .arg(availableLanguages().join(QStringLiteral(", "))),
+                            translated("CommandLine", "言語"))},
         {QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
-                            QStringLiteral("この説明を表示して終わります。"))},
+                            translated("CommandLine", "この説明を表示して終わります。"))},
         {QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
-                            QStringLiteral("版を表示して終わります。"))},
+                            translated("CommandLine", "版を表示して終わります。"))},
     };
     return options;
 }
@@ -141,12 +164,12 @@ QString labelProblem(const QString &what, const QString &text)
     static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]+$"));
     constexpr qsizetype longest = 64;
     if (text.size() > longest)
-        return QStringLiteral("%1は %2 文字までです（%3 文字あります）")
+        return translated("CommandLine", "%1は %2 文字までです（%3 文字あります）")
             .arg(what)
             .arg(longest)
             .arg(text.size());
     if (!label.match(text).hasMatch())
-        return QStringLiteral("%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: %2")
+        return translated("CommandLine", "%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: %2")
             .arg(what, quotedValue(text));
     return {};
 }
@@ -173,27 +196,31 @@ QString readLuminanceOptions(const QCommandLineParser &parser, CommandLine &run)
     const QString levels = QStringLiteral("levels");
     if (parser.isSet(luminance)) {
         if (parser.value(luminance).isEmpty())
-            return QStringLiteral("--luminance には輝度表のファイルを指定します");
+            return translated("CommandLine", "--luminance には輝度表のファイルを指定します");
         run.luminanceTable = parser.value(luminance);
     }
     if (!parser.isSet(measure))
         return {};
     for (const QString &name : parser.optionNames()) {
-        if (name != measure && name != levels && name != QStringLiteral("observer-screen"))
-            return QStringLiteral("--%1 は --measure-luminance と一緒には使えません").arg(name);
+        if (name != measure && name != levels && name != QStringLiteral("observer-screen") &&
+            name != QStringLiteral("language"))
+            return translated("CommandLine", "--%1 は --measure-luminance と一緒には使えません")
+                .arg(name);
     }
     MeasurementSettings measurement;
     measurement.file = parser.value(measure);
     if (measurement.file.isEmpty())
-        return QStringLiteral("--measure-luminance には輝度表を書くファイルを指定します");
+        return translated("CommandLine",
+                          "--measure-luminance には輝度表を書くファイルを指定します");
     if (sidecarPath(measurement.file).compare(measurement.file, Qt::CaseInsensitive) == 0)
-        return QStringLiteral("--measure-luminance の表の名前は .json で終われません（その名前に"
-                              "は説明のファイルを書きます）: %1")
+        return translated("CommandLine",
+                          "--measure-luminance の表の名前は .json で終われません（その名前に"
+                          "は説明のファイルを書きます）: %1")
             .arg(quotedValue(measurement.file));
     if (parser.isSet(levels)) {
         const auto count = wholeNumber(parser.value(levels), 2, 256);
         if (!count)
-            return QStringLiteral("--levels は 2～256 の整数です: %1")
+            return translated("CommandLine", "--levels は 2～256 の整数です: %1")
                 .arg(quotedValue(parser.value(levels)));
         measurement.levels = int(*count);
     }
@@ -207,14 +234,15 @@ CommandLine reportCommand(const QCommandLineParser &parser)
     const QString report = QStringLiteral("report");
     const QString out = QStringLiteral("out");
     for (const QString &name : parser.optionNames()) {
-        if (name != report && name != out)
-            return refuse(QStringLiteral("--%1 は --report と一緒には使えません").arg(name));
+        if (name != report && name != out && name != QStringLiteral("language"))
+            return refuse(
+                translated("CommandLine", "--%1 は --report と一緒には使えません").arg(name));
     }
     ReportSettings settings;
     settings.folder = parser.value(report);
     settings.out = parser.isSet(out) ? parser.value(out) : settings.folder;
     if (settings.folder.isEmpty() || settings.out.isEmpty())
-        return refuse(QStringLiteral("--report と --out にはフォルダを指定します"));
+        return refuse(translated("CommandLine", "--report と --out にはフォルダを指定します"));
     CommandLine command;
     command.action = CommandLine::Action::Report;
     command.report = settings;
@@ -250,14 +278,13 @@ QString unrepresentable(const QList<QByteArray> &arguments, qsizetype index)
     for (const ProgramOption &each : programOptions()) {
         if (!each.option.valueName().isEmpty() &&
             previous == QStringLiteral("--") + nameOf(each.option))
-            return QCoreApplication::translate(
-                       "CommandLine", "%1 の %2 は UTF-8 ではない名前です。その名前のままでは扱え"
-                                      "ません。UTF-8 の名前に変えてください")
+            return translated("CommandLine",
+                              "%1 の %2 は UTF-8 ではない名前です。その名前のままでは扱え"
+                              "ません。UTF-8 の名前に変えてください")
                 .arg(previous, shown);
     }
-    return QCoreApplication::translate("CommandLine",
-                                       "引数 %1 は UTF-8 ではない名前です。その名前のままでは扱え"
-                                       "ません。UTF-8 の名前に変えてください")
+    return translated("CommandLine", "引数 %1 は UTF-8 ではない名前です。その名前のままでは扱え"
+                                     "ません。UTF-8 の名前に変えてください")
         .arg(shown);
 }
 
@@ -294,8 +321,9 @@ QString helpText(const QString &program)
     int widest = 0;
     for (const auto &[syntax, description] : lines)
         widest = std::max(widest, columns(syntax));
-    QString text = QStringLiteral("使い方: %1 [オプション]\n\n%2\n\nオプション:\n")
-                       .arg(program, QStringLiteral("明るさの対比実験（調整法）。オプションなしで"
+    QString text =
+        translated("CommandLine", "使い方: %1 [オプション]\n\n%2\n\nオプション:\n")
+            .arg(program, translated("CommandLine", "明るさの対比実験（調整法）。オプションなしで"
                                                     "起動すると、何も記録しません。"));
     for (const auto &[syntax, description] : lines)
         text += QStringLiteral("  ") + syntax + QString(widest - columns(syntax) + 2, u' ') +
@@ -319,13 +347,14 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         const QString name = nameOf(each.option);
         if (!each.option.valueName().isEmpty() && arguments.size() > 1 &&
             arguments.last() == QStringLiteral("--") + name)
-            return refuse(QStringLiteral("--%1 の後に値がありません").arg(name));
+            return refuse(translated("CommandLine", "--%1 の後に値がありません").arg(name));
     }
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty())
-            return refuse(QStringLiteral("知らないオプションです: %1")
+            return refuse(translated("CommandLine", "知らないオプションです: %1")
                               .arg(parser.unknownOptionNames().join(QStringLiteral(", "))));
-        return refuse(QStringLiteral("コマンドラインを読めません: %1").arg(parser.errorText()));
+        return refuse(
+            translated("CommandLine", "コマンドラインを読めません: %1").arg(parser.errorText()));
     }
     if (isSet("help") || isSet("version") || isSet("list-screens")) {
         CommandLine shown;
@@ -335,18 +364,23 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         return shown;
     }
     if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("余分な引数があります: %1")
+        return refuse(translated("CommandLine", "余分な引数があります: %1")
                           .arg(parser.positionalArguments().join(u' ')));
     for (const ProgramOption &each : programOptions()) {
         const QString name = nameOf(each.option);
         if (parser.values(name).size() > 1)
-            return refuse(QStringLiteral("--%1 が二度以上あります").arg(name));
+            return refuse(translated("CommandLine", "--%1 が二度以上あります").arg(name));
         for (const QString &needed : each.needs) {
             if (parser.isSet(name) && !parser.isSet(needed))
-                return refuse(QStringLiteral("--%1 は --%2 と一緒に使います").arg(name, needed));
+                return refuse(
+                    translated("CommandLine", "--%1 は --%2 と一緒に使います").arg(name, needed));
         }
     }
 
+    if (isSet("language") && !availableLanguages().contains(value("language")))
+        return refuse(translated("CommandLine", "--language は %1 のどれかです: %2")
+                          .arg(availableLanguages().join(QStringLiteral(", ")),
+                               quotedValue(value("language"))));
     if (isSet("report"))
         return reportCommand(parser);
 
@@ -354,15 +388,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
     if (isSet("observer-screen")) {
         const auto screen = wholeNumber(value("observer-screen"), 0, 999);
         if (!screen)
-            return refuse(QStringLiteral("--observer-screen は画面の番号です（--list-screens）: %1")
+            return refuse(translated("CommandLine",
+                                     "--observer-screen は画面の番号です（--list-screens）: %1")
                               .arg(quotedValue(value("observer-screen"))));
         ObserverScreenSettings observerScreen;
         observerScreen.screen = int(*screen);
         if (isSet("observer-background")) {
             const auto grey = wholeNumber(value("observer-background"), 0, 255);
             if (!grey)
-                return refuse(QStringLiteral("--observer-background は 0～255 の整数です: %1")
-                                  .arg(quotedValue(value("observer-background"))));
+                return refuse(
+                    translated("CommandLine", "--observer-background は 0～255 の整数です: %1")
+                        .arg(quotedValue(value("observer-background"))));
             observerScreen.backgroundGrey = int(*grey);
         }
         if (isSet("observer-paced")) {
@@ -370,9 +406,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
             if (isSet("inter-trial")) {
                 const auto interval = wholeNumber(value("inter-trial"), 0, 60000);
                 if (!interval)
-                    return refuse(
-                        QStringLiteral("--inter-trial は 0～60000 の整数（ミリ秒）です: %1")
-                            .arg(quotedValue(value("inter-trial"))));
+                    return refuse(translated("CommandLine",
+                                             "--inter-trial は 0～60000 の整数（ミリ秒）です: %1")
+                                      .arg(quotedValue(value("inter-trial"))));
                 observerScreen.pacedInterval = int(*interval);
             }
         }
@@ -386,11 +422,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         DesignSettings design;
         design.file = value("design");
         if (design.file.isEmpty())
-            return refuse(QStringLiteral("--design には設計ファイルを指定します"));
+            return refuse(translated("CommandLine", "--design には設計ファイルを指定します"));
         if (isSet("repeat")) {
             const auto repeat = wholeNumber(value("repeat"), 1, 10000);
             if (!repeat)
-                return refuse(QStringLiteral("--repeat は 1～10000 の整数です: %1")
+                return refuse(translated("CommandLine", "--repeat は 1～10000 の整数です: %1")
                                   .arg(quotedValue(value("repeat"))));
             design.options.repeat = int(*repeat);
         }
@@ -398,14 +434,14 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (isSet("seed")) {
             design.seed = wholeNumber(value("seed"), 0, largestSeed);
             if (!design.seed)
-                return refuse(QStringLiteral("--seed は 0～%1 の整数です: %2")
+                return refuse(translated("CommandLine", "--seed は 0～%1 の整数です: %2")
                                   .arg(largestSeed)
                                   .arg(quotedValue(value("seed"))));
         }
         if (isSet("start-jitter")) {
             const auto jitter = wholeNumber(value("start-jitter"), 0, 255);
             if (!jitter)
-                return refuse(QStringLiteral("--start-jitter は 0～255 の整数です: %1")
+                return refuse(translated("CommandLine", "--start-jitter は 0～255 の整数です: %1")
                                   .arg(quotedValue(value("start-jitter"))));
             design.options.startJitter = int(*jitter);
         }
@@ -417,17 +453,18 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
     RecordingSettings recording;
     recording.folder = value("record");
     if (recording.folder.isEmpty())
-        return refuse(QStringLiteral("--record には記録するフォルダを指定します"));
+        return refuse(translated("CommandLine", "--record には記録するフォルダを指定します"));
     if (!isSet("observer"))
-        return refuse(QStringLiteral("--record には --observer <ID> が要ります"));
+        return refuse(translated("CommandLine", "--record には --observer <ID> が要ります"));
     recording.observer = value("observer");
-    if (const QString problem = labelProblem(QStringLiteral("観察者の ID "), recording.observer);
+    if (const QString problem =
+            labelProblem(translated("CommandLine", "観察者の ID "), recording.observer);
         !problem.isEmpty())
         return refuse(problem);
     recording.session =
         isSet("session") ? value("session") : today.toString(QStringLiteral("yyyyMMdd"));
     if (const QString problem =
-            labelProblem(QStringLiteral("セッションのラベル"), recording.session);
+            labelProblem(translated("CommandLine", "セッションのラベル"), recording.session);
         !problem.isEmpty())
         return refuse(problem);
     recording.resume = isSet("resume");

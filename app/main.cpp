@@ -5,12 +5,15 @@
 #include "app/application_start.h"
 #include "app/arguments_as_typed.h"
 #include "app/command_line.h"
+#include "app/interface_language.h"
 #include "app/recording_at_exit.h"
+#include "app/recording_messages.h"
 #include "app/shutdown_signals.h"
 #include "controls/error_box.h"
 #include "design/session_record.h"
 #include "luminance/luminance_table.h"
 #include "measuring_window/measure_luminance.h"
+#include "platform/translation.h"
 #include "recording/recorder.h"
 #include "report/group_report.h"
 #include "window/experiment_window.h"
@@ -18,6 +21,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QScreen>
 
@@ -50,7 +54,7 @@ QString screenList()
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const QScreen *screen = screens[i];
         const QRect geometry = screen->geometry();
-        list += QStringLiteral("%1: %2 %3x%4+%5+%6 倍率 %7 色深度 %8 ビット %9 Hz\n")
+        list += translated("Main", "%1: %2 %3x%4+%5+%6 倍率 %7 色深度 %8 ビット %9 Hz\n")
                     .arg(i)
                     .arg(screen->name())
                     .arg(geometry.width())
@@ -71,12 +75,18 @@ int main(int argc, char *argv[])
     // The command line is read before anything is shown: a wrong one opens no window.
 #ifdef Q_OS_WIN
     const QStringList arguments = argumentsAsTyped();
-    const QString program = QFileInfo(arguments.value(0, QStringLiteral("lightness"))).fileName();
+    const QStringList &texts = arguments;
 #else
     const QList<QByteArray> arguments(argv, argv + argc);
-    const QString program =
-        QFileInfo(QString::fromLocal8Bit(arguments.value(0, "lightness"))).fileName();
+    QStringList texts;
+    for (const QByteArray &argument : arguments)
+        texts << QString::fromLocal8Bit(argument);
 #endif
+    const QString program = QFileInfo(texts.value(0, QStringLiteral("lightness"))).fileName();
+    // The language first: everything the program says is in it, the command line's mistakes too.
+    if (!speak(chooseLanguage(texts, QLocale::system().uiLanguages())))
+        print(stderr, QStringLiteral("This program was built without its translation for the "
+                                     "language asked for; it speaks Japanese.\n"));
     const CommandLine commandLine = parseCommandLine(arguments, QDate::currentDate());
     // A recording program asked to end writes what it holds first, however early it is asked.
     if (commandLine.action == CommandLine::Action::Run && commandLine.recording)
@@ -102,6 +112,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
         QGuiApplication application(argc, argv);
+        installTranslation();
         QGuiApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
         return runGroupReport(commandLine.report->folder, commandLine.report->out);
     }
@@ -164,8 +175,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<Recorder> recorder;
     ShutdownSignals shutdownSignals;
     QObject::connect(&shutdownSignals, &ShutdownSignals::received, &shutdownSignals, [&recorder] {
-        if (recorder)
+        if (recorder) {
+            tellOnlyOnStandardError(*recorder);
             recorder->finish(TrialEnd::Signal);
+        }
         QCoreApplication::exit(0);
     });
     QApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
@@ -182,7 +195,7 @@ int main(int argc, char *argv[])
     if (commandLine.observerScreen) {
         observerScreen = QGuiApplication::screens().value(commandLine.observerScreen->screen);
         if (!observerScreen) {
-            print(stderr, QStringLiteral("画面 %1 はありません。画面は:\n%2")
+            print(stderr, translated("Main", "画面 %1 はありません。画面は:\n%2")
                               .arg(commandLine.observerScreen->screen)
                               .arg(screenList()));
             return 2;
@@ -192,7 +205,7 @@ int main(int argc, char *argv[])
     if (commandLine.measurement)
         return measureLuminance(*commandLine.measurement, observerScreen);
     if (series && !commandLine.recording && !commandLine.design->seed)
-        print(stderr, QStringLiteral("種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
+        print(stderr, translated("Main", "種: %1（--seed %1 で同じ試行の順を繰り返せます）\n")
                           .arg(series->options().seed));
 
     if (commandLine.recording) {
@@ -206,12 +219,16 @@ int main(int argc, char *argv[])
             tellBeforeTheWindow(failure.message());
             return 1;
         }
+        tellOnStandardError(*recorder);
         // Every trial was recorded, some only in the home folder: they are in the results now.
         if (resumption && resumption->complete) {
+            QObject::connect(recorder.get(), &Recorder::problem, &ErrorBox::show);
+            QObject::connect(recorder.get(), &Recorder::rowsLostAtEnd, &ErrorBox::show);
             recorder->finish(TrialEnd::Close);
-            tellBeforeTheWindow(QStringLiteral("系列の %1 試行はすべて記録されました。控えてあった"
-                                               "試行を %2 に書き込みました")
-                                    .arg(series->trials().size())
+            tellBeforeTheWindow(translated("Main",
+                                           "系列の %n 試行はすべて記録されました。控えてあった"
+                                           "試行を %1 に書き込みました",
+                                           nullptr, int(series->trials().size()))
                                     .arg(recorder->resultsPath()));
             return 0;
         }

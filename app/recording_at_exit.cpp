@@ -1,5 +1,6 @@
 #include "app/recording_at_exit.h"
 
+#include "app/recording_messages.h"
 #include "recording/recorder.h"
 
 #include <QThread>
@@ -13,8 +14,10 @@ Recorder *recording = nullptr;
 void finishRecording()
 {
     // Only on the recorder's own thread: an exit() from any other would race the window's.
-    if (recording && QThread::currentThread() == recording->thread())
+    if (recording && QThread::currentThread() == recording->thread()) {
+        tellOnlyOnStandardError(*recording);
         recording->finishAsTheProcessEnds();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/failure.h"
+#include "platform/translation.h"
 
 #include <QString>
 
@@ -52,7 +53,7 @@ template <typename Handler> void reportFailures(Handler &&handler) noexcept
         } catch (const std::exception &error) {
             ErrorBox::show(QString::fromLocal8Bit(error.what()));
         } catch (...) {
-            ErrorBox::show(QStringLiteral("予期しないエラーが発生しました"));
+            ErrorBox::show(translated("ErrorBox", "予期しないエラーが発生しました"));
         }
     } catch (...) {
         // Not even the box could be shown (out of memory): the event is dropped, the program

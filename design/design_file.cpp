@@ -4,9 +4,9 @@
 #include "platform/failure.h"
 #include "platform/quoted_value.h"
 #include "platform/table_line.h"
+#include "platform/translation.h"
 #include "platform/utf8.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -73,8 +73,11 @@ const KnownColumn *knownColumn(const QString &name)
 
 const QString notAvailable = QStringLiteral("n/a");
 
-const QString saveAsUtf8 =
-    QStringLiteral("UTF-8 で保存し直してください（表計算ソフトなら「CSV UTF-8」で保存します）");
+QString saveAsUtf8()
+{
+    return translated("DesignFile",
+                      "UTF-8 で保存し直してください（表計算ソフトなら「CSV UTF-8」で保存します）");
+}
 
 // In capitals, as code points and bytes are written: "000D", "E9".
 QString hexadecimal(uint value, int digits)
@@ -138,26 +141,29 @@ public:
         : m_path(path), m_table(table)
     {}
 
-    // What is wrong with the file as a whole: `what` follows its name.
-    [[noreturn]] void failFile(const QString &what) const
+    // What is wrong with the file as a whole, said in a sentence whose %1 is the file.
+    [[noreturn]] void failFile(const QString &sentence) const
     {
-        throw Failure(QStringLiteral("設計ファイル %1 %2").arg(m_path, what));
+        throw Failure(sentence.arg(m_path));
     }
 
     [[noreturn]] void failLine(int line, const QString &what) const
     {
-        failFile(QStringLiteral("の %1 行目: %2").arg(line).arg(what));
+        throw Failure(translated("DesignFile", "設計ファイル %1 の %2 行目: %3")
+                          .arg(m_path, QString::number(line), what));
     }
 
     [[noreturn]] void failAt(int line, int character, const QString &what) const
     {
-        failFile(QStringLiteral("の %1 行目 %2 文字目: %3").arg(line).arg(character).arg(what));
+        throw Failure(translated("DesignFile", "設計ファイル %1 の %2 行目 %3 文字目: %4")
+                          .arg(m_path, QString::number(line), QString::number(character), what));
     }
 
     // `column`: "列 side", or "3 列目" for one without a name.
     [[noreturn]] void failCell(int line, const QString &column, const QString &what) const
     {
-        failFile(QStringLiteral("の %1 行目、%2: %3").arg(line).arg(column, what));
+        throw Failure(translated("DesignFile", "設計ファイル %1 の %2 行目、%3: %4")
+                          .arg(m_path, QString::number(line), column, what));
     }
 
     void checkCharacters(QStringView line, int lineNumber, bool commas) const
@@ -165,15 +171,15 @@ public:
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (breaksTheTable(line[i]) && (commas || line[i] != u'\t'))
                 failAt(lineNumber, characterNumber(line, i),
-                       QStringLiteral("U+%1 があります。タブ、改行、制御文字は値に使えません")
+                       translated("DesignFile",
+                                  "U+%1 があります。タブ、改行、制御文字は値に使えません")
                            .arg(hexadecimal(line[i].unicode(), 4)));
             const char32_t c = codePointAt(line, i);
             if (isInvisibleFormat(c))
                 failAt(lineNumber, characterNumber(line, i),
-                       QCoreApplication::translate("DesignFile",
-                                                   "U+%1 があります。見えない書式文字（幅のない空"
-                                                   "白、文字の向きを変える文字など）は値に使えませ"
-                                                   "ん")
+                       translated("DesignFile", "U+%1 があります。見えない書式文字（幅のない空"
+                                                "白、文字の向きを変える文字など）は値に使えませ"
+                                                "ん")
                            .arg(hexadecimal(c, 4)));
         }
     }
@@ -183,8 +189,9 @@ public:
         checkCharacters(line, lineNumber, commas);
         TableCells cells = splitTableLine(line, commas);
         if (cells.unclosedQuote >= 0)
-            failAt(lineNumber, characterNumber(line, cells.unclosedQuote),
-                   QStringLiteral("引用符 \" が閉じていません（値の中で改行はできません）"));
+            failAt(
+                lineNumber, characterNumber(line, cells.unclosedQuote),
+                translated("DesignFile", "引用符 \" が閉じていません（値の中で改行はできません）"));
         return cells;
     }
 
@@ -221,8 +228,9 @@ public:
             for (qsizetype b = a + 1; b < columns.size(); ++b)
                 if (columns[a]->number && columns[a]->number == columns[b]->number &&
                     !isMissing(values[a]) && !isMissing(values[b]))
-                    failLine(line, QStringLiteral("%1 と %2 の両方があります。どちらか一方だけに"
-                                                  "してください")
+                    failLine(line, translated("DesignFile",
+                                              "%1 と %2 の両方があります。どちらか一方だけに"
+                                              "してください")
                                        .arg(columns[a]->name, columns[b]->name));
     }
 
@@ -235,7 +243,8 @@ public:
         if (content.startsWith("\xEF\xBB\xBF")) // a byte-order mark, as spreadsheets write
             content = content.sliced(3);
         if (looksLikeUtf16(content))
-            failFile(QStringLiteral("は UTF-16 で保存されています。") + saveAsUtf8);
+            failFile(translated("DesignFile", "設計ファイル %1 は UTF-16 で保存されています。") +
+                     saveAsUtf8());
         if (const qsizetype bad = firstByteNotUtf8(content); bad >= 0) {
             const QByteArrayView before = content.first(bad);
             const QByteArrayView onItsLine = before.sliced(before.lastIndexOf('\n') + 1);
@@ -244,14 +253,14 @@ public:
                 return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
             });
             failAt(int(before.count('\n')) + 1, int(character) + 1,
-                   QStringLiteral("UTF-8 ではありません（バイト 0x%1）。")
+                   translated("DesignFile", "UTF-8 ではありません（バイト 0x%1）。")
                            .arg(hexadecimal(static_cast<unsigned char>(content[bad]), 2)) +
-                       saveAsUtf8);
+                       saveAsUtf8());
         }
         QString text = QString::fromUtf8(content);
         if (text.contains(u'\r') && !text.contains(u'\n'))
-            failFile(QStringLiteral(
-                "の行末が CR だけです。行末を LF か CR LF にして保存し直してください"));
+            failFile(translated("DesignFile", "設計ファイル %1 の行末が CR だけです。行末を LF か "
+                                              "CR LF にして保存し直してください"));
         return text;
     }
 
@@ -259,49 +268,52 @@ public:
     [[nodiscard]] QList<const KnownColumn *> header(QStringView line, bool commas) const
     {
         if (line.trimmed().isEmpty())
-            failLine(1, QStringLiteral("見出しの行がありません"));
+            failLine(1, translated("DesignFile", "見出しの行がありません"));
         if (commas && line.contains(u'\t') && !line.contains(u','))
-            failLine(1, QStringLiteral("タブ区切りのようです。カンマ区切りで保存し直すか、ファイ"
-                                       "ル名を .tsv にしてください"));
+            failLine(1, translated("DesignFile",
+                                   "タブ区切りのようです。カンマ区切りで保存し直すか、ファイ"
+                                   "ル名を .tsv にしてください"));
         if (!commas && line.contains(u',') && !line.contains(u'\t'))
-            failLine(1, QStringLiteral("カンマ区切りのようです。ファイル名を .csv にしてください"));
+            failLine(1, translated("DesignFile",
+                                   "カンマ区切りのようです。ファイル名を .csv にしてください"));
         // As Excel saves "CSV" where the decimal mark is a comma (much of Europe): it separates
         // cells by the system's list separator, which is then a semicolon.
         if (line.contains(u';') && !line.contains(commas ? u',' : u'\t'))
-            failLine(1, commas
-                            ? QCoreApplication::translate(
-                                  "DesignFile",
-                                  "セミコロン (;) 区切りのようです。カンマ区切りで保存し直してく"
-                                  "ださい（Excel は Windows の「地域」の設定にある「リストの区切"
-                                  "り記号」で区切ります。それを , にしてから「CSV UTF-8」で保存し"
-                                  "ます）")
-                            : QCoreApplication::translate(
-                                  "DesignFile",
-                                  "セミコロン (;) 区切りのようです。カンマ区切りで保存し直し、フ"
-                                  "ァイル名を .csv にしてください（Excel は Windows の「地域」の"
-                                  "設定にある「リストの区切り記号」で区切ります。それを , にして"
-                                  "から「CSV UTF-8」で保存します）"));
+            failLine(
+                1, commas
+                       ? translated("DesignFile",
+                                    "セミコロン (;) 区切りのようです。カンマ区切りで保存し直してく"
+                                    "ださい（Excel は Windows の「地域」の設定にある「リストの区切"
+                                    "り記号」で区切ります。それを , にしてから「CSV UTF-8」で保存し"
+                                    "ます）")
+                       : translated("DesignFile",
+                                    "セミコロン (;) 区切りのようです。カンマ区切りで保存し直し、フ"
+                                    "ァイル名を .csv にしてください（Excel は Windows の「地域」の"
+                                    "設定にある「リストの区切り記号」で区切ります。それを , にして"
+                                    "から「CSV UTF-8」で保存します）"));
         QList<const KnownColumn *> columns;
         const QStringList names = cells(line, 1, commas).values;
         for (qsizetype c = 0; c < names.size(); ++c) {
             if (names[c].isEmpty())
-                failCell(1, QStringLiteral("%1 列目").arg(c + 1),
-                         QStringLiteral("列の名前が空です"));
+                failCell(1, translated("DesignFile", "%1 列目").arg(c + 1),
+                         translated("DesignFile", "列の名前が空です"));
             const KnownColumn *column = knownColumn(names[c]);
             if (!column) {
                 QStringList known;
                 for (const KnownColumn &each : knownColumns())
                     known << each.name;
-                failCell(1, QStringLiteral("列 ") + shortenedValue(names[c]),
-                         QStringLiteral("知らない列です（使える列: %1）").arg(known.join(u' ')));
+                failCell(1, translated("DesignFile", "列 %1").arg(shortenedValue(names[c])),
+                         translated("DesignFile", "知らない列です（使える列: %1）")
+                             .arg(known.join(u' ')));
             }
             if (columns.contains(column))
-                failCell(1, QStringLiteral("列 ") + names[c],
-                         QStringLiteral("同じ列が二つあります"));
+                failCell(1, translated("DesignFile", "列 %1").arg(names[c]),
+                         translated("DesignFile", "同じ列が二つあります"));
             if (column->kind == Kind::Luminance && !m_table)
-                failCell(1, QStringLiteral("列 ") + names[c],
-                         QStringLiteral("cd/m² の列は、--luminance で画面の輝度表を与えたときだけ"
-                                        "使えます"));
+                failCell(1, translated("DesignFile", "列 %1").arg(names[c]),
+                         translated("DesignFile",
+                                    "cd/m² の列は、--luminance で画面の輝度表を与えたときだけ"
+                                    "使えます"));
             columns << column;
         }
         return columns;
@@ -319,14 +331,14 @@ public:
             QStringList missing;
             for (qsizetype c = values.size(); c < columns.size(); ++c)
                 missing << columns[c]->name;
-            which =
-                QStringLiteral("列 %1 の値がありません").arg(missing.join(QStringLiteral(", ")));
+            which = translated("DesignFile", "列 %1 の値がありません")
+                        .arg(missing.join(QStringLiteral(", ")));
         } else {
-            which = QStringLiteral("%1 列目の値 %2 には列がありません")
+            which = translated("DesignFile", "%1 列目の値 %2 には列がありません")
                         .arg(columns.size() + 1)
                         .arg(quotedValue(values[columns.size()]));
         }
-        failLine(line, QStringLiteral("値が %1 個あります。見出しの列は %2 個です: %3")
+        failLine(line, translated("DesignFile", "値が %1 個あります。見出しの列は %2 個です: %3")
                            .arg(values.size())
                            .arg(columns.size())
                            .arg(which));
@@ -344,13 +356,14 @@ private:
                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
         bool ok = false;
         const qlonglong value = plain ? text.toLongLong(&ok, 10) : 0;
-        const QString where = QStringLiteral("列 ") + column.name;
+        const QString where = translated("DesignFile", "列 %1").arg(column.name);
         if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
             value > std::numeric_limits<std::int32_t>::max())
-            failCell(line, where, QStringLiteral("整数ではありません: %1").arg(quotedValue(text)));
+            failCell(line, where,
+                     translated("DesignFile", "整数ではありません: %1").arg(quotedValue(text)));
         if (value < column.least || value > column.most)
             failCell(line, where,
-                     QStringLiteral("%1〜%2 の整数です: %3")
+                     translated("DesignFile", "%1〜%2 の整数です: %3")
                          .arg(column.least)
                          .arg(column.most)
                          .arg(quotedValue(text)));
@@ -360,16 +373,16 @@ private:
     [[nodiscard]] std::int32_t greyOfLuminance(const QString &text, int line,
                                                const KnownColumn &column) const
     {
-        const QString where = QStringLiteral("列 ") + column.name;
+        const QString where = translated("DesignFile", "列 %1").arg(column.name);
         const std::optional<double> luminance = parseDecimal(text);
         if (!luminance)
             failCell(line, where,
-                     QStringLiteral("0 以上の数（小数点は .）ではありません: %1")
+                     translated("DesignFile", "0 以上の数（小数点は .）ではありません: %1")
                          .arg(quotedValue(text)));
         const std::optional<int> grey = nearestGreyLevel(*m_table, *luminance);
         if (!grey)
             failCell(line, where,
-                     QStringLiteral("輝度表の範囲（%1〜%2 cd/m²）の外です: %3")
+                     translated("DesignFile", "輝度表の範囲（%1〜%2 cd/m²）の外です: %3")
                          .arg(decimalText(m_table->points.first().luminance),
                               decimalText(m_table->points.last().luminance), quotedValue(text)));
         return *grey;
@@ -381,8 +394,9 @@ private:
             return ComparisonPosition::Left;
         if (text == QStringLiteral("right"))
             return ComparisonPosition::Right;
-        failCell(line, QStringLiteral("列 comparison_position"),
-                 QStringLiteral("left か right のどちらかです: %1").arg(quotedValue(text)));
+        failCell(
+            line, translated("DesignFile", "列 %1").arg(QStringLiteral("comparison_position")),
+            translated("DesignFile", "left か right のどちらかです: %1").arg(quotedValue(text)));
     }
 
     [[nodiscard]] PresentationOrder order(const QString &text, int line) const
@@ -391,9 +405,9 @@ private:
             return PresentationOrder::Ascending;
         if (text == QStringLiteral("descending"))
             return PresentationOrder::Descending;
-        failCell(
-            line, QStringLiteral("列 order"),
-            QStringLiteral("ascending か descending のどちらかです: %1").arg(quotedValue(text)));
+        failCell(line, translated("DesignFile", "列 %1").arg(QStringLiteral("order")),
+                 translated("DesignFile", "ascending か descending のどちらかです: %1")
+                     .arg(quotedValue(text)));
     }
 
     QString m_path;
@@ -405,24 +419,31 @@ private:
 DesignFile readDesignFile(const QString &path, const LuminanceTable *table)
 {
     const Reader reader(path);
-    const QString tooBig =
-        QStringLiteral("は大きすぎます（%1 MiB まで）").arg(largestDesignFile / (1024 * 1024));
+    const auto tooBig = [&path] {
+        throw Failure(translated("DesignFile", "設計ファイル %1 は大きすぎます（%2 MiB まで）")
+                          .arg(path, QString::number(largestDesignFile / (1024 * 1024))));
+    };
+    const auto unreadable = [&path](const QFile &file) {
+        throw Failure(translated("DesignFile", "設計ファイル %1 を読めません: %2")
+                          .arg(path, file.errorString()));
+    };
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        reader.failFile(QStringLiteral("は普通のファイルではありません（フォルダ、装置、FIFO "
-                                       "などは読みません）"));
+        reader.failFile(translated("DesignFile",
+                                   "設計ファイル %1 は普通のファイルではありません（フォルダ、"
+                                   "装置、FIFO などは読みません）"));
     if (info.size() > largestDesignFile)
-        reader.failFile(tooBig);
+        tooBig();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        reader.failFile(QStringLiteral("を読めません: %1").arg(file.errorString()));
+        unreadable(file);
     // No more than the largest, however much the file has grown since.
     const QByteArray bytes = file.read(largestDesignFile + 1);
     if (file.error() != QFileDevice::NoError)
-        reader.failFile(QStringLiteral("を読めません: %1").arg(file.errorString()));
+        unreadable(file);
     if (bytes.size() > largestDesignFile)
-        reader.failFile(tooBig);
+        tooBig();
     return parseDesign(path, bytes, table);
 }
 
@@ -453,8 +474,9 @@ DesignFile parseDesign(const QString &path, const QByteArray &bytes, const Lumin
         reader.checkLength(values, columns, lineNumber);
         reader.checkOneFormEach(columns, values, lineNumber);
         if (design.rows.size() == largestTrialCount)
-            reader.failLine(lineNumber,
-                            QStringLiteral("試行の行が %1 を超えます").arg(largestTrialCount));
+            reader.failLine(
+                lineNumber,
+                translated("DesignFile", "試行の行が %1 を超えます").arg(largestTrialCount));
         DesignRow row;
         row.line = lineNumber;
         for (qsizetype c = 0; c < columns.size(); ++c)
@@ -462,6 +484,6 @@ DesignFile parseDesign(const QString &path, const QByteArray &bytes, const Lumin
         design.rows << row;
     }
     if (design.rows.isEmpty())
-        reader.failFile(QStringLiteral("に試行の行がありません"));
+        reader.failFile(translated("DesignFile", "設計ファイル %1 に試行の行がありません"));
     return design;
 }

@@ -1,6 +1,7 @@
 #include "design/series.h"
 
 #include "platform/failure.h"
+#include "platform/translation.h"
 
 #include <limits>
 #include <numeric>
@@ -45,13 +46,13 @@ QList<PlannedTrial> planTrials(qsizetype rows, const SeriesOptions &options)
     // Counted before a single trial is planned: a plan of 10^9 trials would take all the memory.
     const qint64 count = qint64(rows) * options.repeat;
     if (count > largestTrialCount)
-        throw Failure(
-            QStringLiteral("試行が %1 回になります（表の %2 行 × --repeat %3）。一度に計画"
-                           "できるのは %4 回までです")
-                .arg(count)
-                .arg(rows)
-                .arg(options.repeat)
-                .arg(largestTrialCount));
+        throw Failure(translated("Series",
+                                 "試行が %1 回になります（表の %2 行 × --repeat %3）。一度に計画"
+                                 "できるのは %4 回までです")
+                          .arg(count)
+                          .arg(rows)
+                          .arg(options.repeat)
+                          .arg(largestTrialCount));
     Random random(options.seed);
     QList<PlannedTrial> trials;
     for (int repetition = 1; repetition <= options.repeat; ++repetition) {

@@ -4,8 +4,8 @@
 #include "platform/failure.h"
 #include "platform/quoted_value.h"
 #include "platform/table_line.h"
+#include "platform/translation.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +28,9 @@ public:
     [[noreturn]] void fail(int line, int column, const QString &what) const
     {
         const QString name = column <= columns.size()
-                                 ? QStringLiteral("（%1）").arg(columns[column - 1])
+                                 ? translated("LuminanceTable", "（%1）").arg(columns[column - 1])
                                  : QString();
-        throw Failure(QStringLiteral("輝度表 %1 の %2 行目、%3 列目%4: %5")
+        throw Failure(translated("LuminanceTable", "輝度表 %1 の %2 行目、%3 列目%4: %5")
                           .arg(m_path)
                           .arg(line)
                           .arg(column)
@@ -42,7 +42,7 @@ public:
         const TableCells cells = splitTableLine(text, commas);
         if (cells.unclosedQuote >= 0)
             fail(line, int(cells.values.size()),
-                 QCoreApplication::translate("LuminanceTable", "引用符 \" が閉じていません"));
+                 translated("LuminanceTable", "引用符 \" が閉じていません"));
         return cells.values;
     }
 
@@ -50,7 +50,9 @@ public:
     {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
         if (!digits.match(text).hasMatch() || text.toInt() > 255)
-            fail(line, 1, QStringLiteral("階調は 0〜255 の整数です: %1").arg(quotedValue(text)));
+            fail(line, 1,
+                 translated("LuminanceTable", "階調は 0〜255 の整数です: %1")
+                     .arg(quotedValue(text)));
         return text.toInt();
     }
 
@@ -61,12 +63,12 @@ public:
         static const QRegularExpression decimalComma(QStringLiteral("^[0-9]+,[0-9]+$"));
         if (!value && decimalComma.match(text).hasMatch())
             fail(line, 2,
-                 QCoreApplication::translate("LuminanceTable",
-                                             "小数点は「,」ではなく「.」です（例 12.5）: '%1'")
+                 translated("LuminanceTable", "小数点は「,」ではなく「.」です（例 12.5）: '%1'")
                      .arg(text));
         if (!value)
             fail(line, 2,
-                 QStringLiteral("輝度は 0 以上の数で、小数点は「.」です（例 12.5）: %1")
+                 translated("LuminanceTable",
+                            "輝度は 0 以上の数で、小数点は「.」です（例 12.5）: %1")
                      .arg(quotedValue(text)));
         return *value;
     }
@@ -86,10 +88,12 @@ LuminanceTable readLuminanceTable(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("輝度表 %1 を読めません: %2").arg(path, file.errorString()));
+        throw Failure(translated("LuminanceTable", "輝度表 %1 を読めません: %2")
+                          .arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("輝度表 %1 を読めません: %2").arg(path, file.errorString()));
+        throw Failure(translated("LuminanceTable", "輝度表 %1 を読めません: %2")
+                          .arg(path, file.errorString()));
     return parseLuminanceTable(path, bytes);
 }
 
@@ -114,12 +118,13 @@ LuminanceTable parseLuminanceTable(const QString &path, const QByteArray &bytes)
     const QStringList header = reader.cells(lines.first(), 1, commas);
     for (qsizetype c = 0; c < std::max(header.size(), columns.size()); ++c) {
         if (c >= columns.size())
-            reader.fail(1, int(c) + 1,
-                        QStringLiteral("見出しは grey_level と luminance の 2 列です: %1")
-                            .arg(quotedValue(header[c])));
+            reader.fail(
+                1, int(c) + 1,
+                translated("LuminanceTable", "見出しは grey_level と luminance の 2 列です: %1")
+                    .arg(quotedValue(header[c])));
         if (header.value(c) != columns[c])
             reader.fail(1, int(c) + 1,
-                        QStringLiteral("見出しは %1 です: %2")
+                        translated("LuminanceTable", "見出しは %1 です: %2")
                             .arg(columns[c], quotedValue(header.value(c))));
     }
 
@@ -131,35 +136,42 @@ LuminanceTable parseLuminanceTable(const QString &path, const QByteArray &bytes)
         const QStringList fields = reader.cells(lines[i], line, commas);
         if (fields.size() > columns.size())
             reader.fail(line, int(columns.size()) + 1,
-                        QStringLiteral("値が %1 個あります。grey_level と luminance の 2 個です")
-                            .arg(fields.size()));
+                        translated("LuminanceTable",
+                                   "値が %n 個あります。grey_level と luminance の 2 個です",
+                                   nullptr, int(fields.size())));
         if (fields.size() < columns.size())
-            reader.fail(line, 2, QStringLiteral("輝度の値がありません"));
+            reader.fail(line, 2, translated("LuminanceTable", "輝度の値がありません"));
         const LuminancePoint point{reader.grey(fields[0], line), reader.luminance(fields[1], line)};
         if (table.points.isEmpty() && point.grey != 0)
             reader.fail(line, 1,
-                        QStringLiteral("最初の階調は 0 です: %1").arg(quotedValue(fields[0])));
+                        translated("LuminanceTable", "最初の階調は 0 です: %1")
+                            .arg(quotedValue(fields[0])));
         if (!table.points.isEmpty()) {
             const LuminancePoint &previous = table.points.last();
             if (point.grey <= previous.grey)
                 reader.fail(line, 1,
-                            QStringLiteral("階調は前の行の %1 より大きくなければなりません: %2")
+                            translated("LuminanceTable",
+                                       "階調は前の行の %1 より大きくなければなりません: %2")
                                 .arg(previous.grey)
                                 .arg(quotedValue(fields[0])));
             if (point.luminance < previous.luminance)
                 reader.fail(line, 2,
-                            QStringLiteral("輝度が前の行の %1 より小さくなっています（階調が上が"
-                                           "って輝度が下がるのは読み違いです）: %2")
+                            translated("LuminanceTable",
+                                       "輝度が前の行の %1 より小さくなっています（階調が上が"
+                                       "って輝度が下がるのは読み違いです）: %2")
                                 .arg(decimalText(previous.luminance), quotedValue(fields[1])));
         }
         table.points << point;
         lastLine = line;
     }
     if (table.points.isEmpty())
-        reader.fail(2, 1, QStringLiteral("行がありません。階調 0 から 255 までの行が要ります"));
+        reader.fail(
+            2, 1,
+            translated("LuminanceTable", "行がありません。階調 0 から 255 までの行が要ります"));
     if (table.points.last().grey != 255)
         reader.fail(lastLine, 1,
-                    QStringLiteral("最後の階調は 255 です: '%1'").arg(table.points.last().grey));
+                    translated("LuminanceTable", "最後の階調は 255 です: '%1'")
+                        .arg(table.points.last().grey));
     return table;
 }
 

@@ -1,12 +1,14 @@
 #include "measuring_window/grey_screen.h"
 
+#include "platform/translation.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
 GreyScreen::GreyScreen(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    setWindowTitle(QStringLiteral("輝度の測定: 画面"));
+    setWindowTitle(translated("GreyScreen", "輝度の測定: 画面"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::NoFocus);

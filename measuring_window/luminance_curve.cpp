@@ -1,5 +1,7 @@
 #include "measuring_window/luminance_curve.h"
 
+#include "platform/translation.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -76,9 +78,9 @@ void paintLuminanceCurve(QPainter &painter, const QRect &area, const QList<Lumin
             Qt::AlignRight | Qt::AlignVCenter, label(luminance, step));
     }
     painter.drawText(QRectF(plot.left(), plot.bottom() + 1.6 * line, plot.width(), line),
-                     Qt::AlignHCenter, QStringLiteral("階調"));
+                     Qt::AlignHCenter, translated("LuminanceCurve", "階調"));
     painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), line), Qt::AlignLeft,
-                     QStringLiteral("輝度 (cd/m²)"));
+                     translated("LuminanceCurve", "輝度 (cd/m²)"));
 
     // The readings, joined as the table interpolates between them.
     QPainterPath curve;

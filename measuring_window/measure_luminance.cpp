@@ -3,6 +3,7 @@
 #include "controls/error_box.h"
 #include "controls/screen_description.h"
 #include "measuring_window/measurement_dialog.h"
+#include "platform/translation.h"
 #include "platform/whole_file.h"
 
 #include <QApplication>
@@ -26,14 +27,16 @@ void say(const QString &text)
 // Qt's box, told to show its text as plain text: the program's own MessageBox only says OK.
 bool mayReplace(const QString &file, QScreen *screen)
 {
-    QMessageBox box(QMessageBox::Question, ErrorBox::caption(),
-                    QStringLiteral("%1 はすでにあります。測定の値で置き換えますか？")
-                        .arg(QFileInfo(file).absoluteFilePath()));
+    QMessageBox box(
+        QMessageBox::Question, ErrorBox::caption(),
+        translated("MeasureLuminance", "%1 はすでにあります。測定の値で置き換えますか？")
+            .arg(QFileInfo(file).absoluteFilePath()));
     box.setTextFormat(Qt::PlainText);
     box.setScreen(screen);
-    QPushButton *replace =
-        box.addButton(QStringLiteral("置き換える(&O)"), QMessageBox::DestructiveRole);
-    QPushButton *keep = box.addButton(QStringLiteral("やめる"), QMessageBox::RejectRole);
+    QPushButton *replace = box.addButton(translated("MeasureLuminance", "置き換える(&O)"),
+                                         QMessageBox::DestructiveRole);
+    QPushButton *keep =
+        box.addButton(translated("MeasureLuminance", "やめる"), QMessageBox::RejectRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(keep);
     box.exec();
@@ -52,13 +55,13 @@ int measureLuminance(const MeasurementSettings &settings, QScreen *measured)
         checkReplaceable(settings.file);
         checkReplaceable(sidecarPath(settings.file));
     } catch (const Failure &failure) {
-        say(QCoreApplication::translate("Measurement", "%1。測定はしませんでした。")
-                .arg(failure.message()));
+        say(translated("Measurement", "%1。測定はしませんでした。").arg(failure.message()));
         ErrorBox::show(failure.message());
         return 1;
     }
     if (QFileInfo::exists(settings.file) && !mayReplace(settings.file, own)) {
-        say(QStringLiteral("%1 はそのままです。測定はしませんでした。").arg(settings.file));
+        say(translated("MeasureLuminance", "%1 はそのままです。測定はしませんでした。")
+                .arg(settings.file));
         return 1;
     }
     Measurement measurement(settings, describeScreen(measured));
@@ -66,8 +69,8 @@ int measureLuminance(const MeasurementSettings &settings, QScreen *measured)
     dialog.start();
     const int status = QApplication::exec();
     if (!measurement.written()) {
-        say(QCoreApplication::translate("Measurement", "%1 に書き込めなかった測定値があります。"
-                                                       "表は最後に書き込めた時のままです。")
+        say(translated("Measurement", "%1 に書き込めなかった測定値があります。"
+                                      "表は最後に書き込めた時のままです。")
                 .arg(settings.file));
         return 1;
     }

@@ -5,6 +5,7 @@
 #include "measuring_window/grey_screen.h"
 #include "measuring_window/luminance_curve.h"
 #include "platform/decimal_text.h"
+#include "platform/translation.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,16 +29,17 @@ MeasurementDialog::MeasurementDialog(Measurement &measurement, QScreen *measured
     : QWidget(parent, Qt::Window), m_measurement(measurement), m_measured(measured),
       m_levelLabel(new QLabel(this)),
       m_instruction(new QLabel(
-          QStringLiteral("画面の中央で輝度計を読み、cd/m² で入力して Enter を押してください。"),
+          translated("MeasurementDialog",
+                     "画面の中央で輝度計を読み、cd/m² で入力して Enter を押してください。"),
           this)),
       m_readingRow(new QWidget(this)), m_readingField(new QLineEdit(m_readingRow)),
       m_problemLabel(new QLabel(this)), m_curve(new LuminanceCurve(this)),
       m_resultLabel(new QLabel(this)),
-      m_backButton(new QPushButton(QStringLiteral("戻る(&B)"), this)),
-      m_closeButton(new QPushButton(QStringLiteral("閉じる(&C)"), this)),
+      m_backButton(new QPushButton(translated("MeasurementDialog", "戻る(&B)"), this)),
+      m_closeButton(new QPushButton(translated("MeasurementDialog", "閉じる(&C)"), this)),
       m_greyScreen(new GreyScreen(this))
 {
-    setWindowTitle(QStringLiteral("輝度の測定"));
+    setWindowTitle(translated("MeasurementDialog", "輝度の測定"));
     // Over the grey when both stand on the same screen, even when a window manager would raise
     // the grey for a stray click.
     if (measured == own)
@@ -110,8 +112,9 @@ void MeasurementDialog::takeReading()
     for (qsizetype i = 1; i < points.size(); ++i) {
         if (points[i].luminance < points[i - 1].luminance) {
             m_problemLabel->setText(
-                QStringLiteral("階調 %1 の %2 cd/m² は階調 %3 の %4 cd/m² より低い値です。読み違い"
-                               "なら「戻る」で測り直してください。")
+                translated("MeasurementDialog",
+                           "階調 %1 の %2 cd/m² は階調 %3 の %4 cd/m² より低い値です。読み違い"
+                           "なら「戻る」で測り直してください。")
                     .arg(points[i].grey)
                     .arg(decimalText(points[i].luminance))
                     .arg(points[i - 1].grey)
@@ -140,7 +143,8 @@ void MeasurementDialog::goBack()
 void MeasurementDialog::refuse(const QString &text)
 {
     m_problemLabel->setText(
-        QStringLiteral("0 から 100000 までの数を入力してください（小数点は「.」、例 12.5）: '%1'")
+        translated("MeasurementDialog",
+                   "0 から 100000 までの数を入力してください（小数点は「.」、例 12.5）: '%1'")
             .arg(text));
     m_problemLabel->show();
     m_readingField->selectAll();
@@ -157,7 +161,7 @@ void MeasurementDialog::showState()
     m_resultLabel->setVisible(finished);
     m_backButton->setEnabled(m_measurement.position() > 0);
     if (!finished) {
-        m_levelLabel->setText(QStringLiteral("階調 %1（%2 / %3）")
+        m_levelLabel->setText(translated("MeasurementDialog", "階調 %1（%2 / %3）")
                                   .arg(m_measurement.level())
                                   .arg(m_measurement.position() + 1)
                                   .arg(m_measurement.count()));
@@ -166,15 +170,19 @@ void MeasurementDialog::showState()
         return;
     }
     const QList<LuminancePoint> points = m_measurement.points();
-    m_levelLabel->setText(QStringLiteral("測定が終わりました（%1 階調）").arg(points.size()));
+    m_levelLabel->setText(translated("MeasurementDialog", "測定が終わりました（%n 階調）", nullptr,
+                                     int(points.size())));
     m_curve->setPoints(points);
     const std::optional<double> ratio = luminanceRatio(points);
     const QString ratioText =
-        ratio ? QStringLiteral("最高と最低の輝度の比: %1 : 1").arg(QString::number(*ratio, 'f', 1))
-              : QStringLiteral("最低の輝度が 0 cd/m² なので、最高と最低の輝度の比は求まりません。");
+        ratio ? translated("MeasurementDialog", "最高と最低の輝度の比: %1 : 1")
+                    .arg(QString::number(*ratio, 'f', 1))
+              : translated("MeasurementDialog",
+                           "最低の輝度が 0 cd/m² なので、最高と最低の輝度の比は求まりません。");
     m_resultLabel->setText(ratioText + u'\n' +
-                           QStringLiteral("測定値は %1 に保存しました（輝度表として --luminance "
-                                          "で使えます）。")
+                           translated("MeasurementDialog",
+                                      "測定値は %1 に保存しました（輝度表として --luminance "
+                                      "で使えます）。")
                                .arg(QFileInfo(m_measurement.file()).absoluteFilePath()));
     // The photometer's work is done: the experimenter's screen is the experimenter's again.
     m_greyScreen->hide();

@@ -2,6 +2,7 @@
 
 #include "controls/image_control.h"
 #include "controls/spin_edit.h"
+#include "platform/translation.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ ObserverView::ObserverView(const ImageControl *test, const ImageControl *compari
       m_background(backgroundGrey, backgroundGrey, backgroundGrey),
       m_comparisonField(comparisonField)
 {
-    setWindowTitle(QStringLiteral("観察者の画面"));
+    setWindowTitle(translated("ObserverView", "観察者の画面"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::BlankCursor);
     setFocusPolicy(Qt::StrongFocus);

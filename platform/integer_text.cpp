@@ -1,6 +1,7 @@
 #include "platform/integer_text.h"
 
 #include "platform/failure.h"
+#include "platform/translation.h"
 
 #include <limits>
 
@@ -76,5 +77,5 @@ std::int32_t parseIntegerOrThrow(const QString &text)
 {
     if (const auto value = parseInteger(text))
         return *value;
-    throw Failure(QStringLiteral("'%1' は整数ではありません").arg(text));
+    throw Failure(translated("IntegerText", "'%1' は整数ではありません").arg(text));
 }

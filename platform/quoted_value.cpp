@@ -1,6 +1,6 @@
 #include "platform/quoted_value.h"
 
-#include <QCoreApplication>
+#include "platform/translation.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,8 +29,8 @@ QString beginning(const QString &value)
 
 QString length(const QString &value)
 {
-    return QCoreApplication::translate("QuotedValue", "（%n 文字）", nullptr,
-                                       int(std::min<qsizetype>(characterCount(value), INT_MAX)));
+    const int count = int(std::min(characterCount(value), qsizetype(INT_MAX)));
+    return translated("QuotedValue", "（%n 文字）", nullptr, count);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "platform/disk.h"
 #include "platform/failure.h"
+#include "platform/translation.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -16,7 +16,7 @@ namespace {
 
 Failure cannotWrite(const QString &path, const QString &reason)
 {
-    return Failure(QStringLiteral("ファイル %1 を書き込めません: %2").arg(path, reason));
+    return Failure(translated("WholeFile", "ファイル %1 を書き込めません: %2").arg(path, reason));
 }
 
 // A name of its own beside `path`, so that a rename stays on one filesystem.
@@ -81,7 +81,7 @@ QString keepBeside(const QString &path)
     const QString kept = nameBeside(path);
     std::filesystem::create_hard_link(where, kept.toStdU16String(), error);
     if (error && !QFile::copy(path, kept))
-        throw cannotWrite(path, QStringLiteral("前の版を残しておけません（%1）")
+        throw cannotWrite(path, translated("WholeFile", "前の版を残しておけません（%1）")
                                     .arg(QString::fromLocal8Bit(error.message())));
     return kept;
 }
@@ -122,9 +122,10 @@ void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
             else
                 std::filesystem::rename(kept[i].toStdU16String(), path.toStdU16String(), error);
             if (error) {
-                notPutBack << (kept[i].isEmpty()
-                                   ? path
-                                   : QStringLiteral("%1（前の版は %2）").arg(path, kept[i]));
+                notPutBack
+                    << (kept[i].isEmpty()
+                            ? path
+                            : translated("WholeFile", "%1（前の版は %2）").arg(path, kept[i]));
                 kept[i].clear();
             } else {
                 putBack << QFileInfo(path).fileName();
@@ -134,12 +135,11 @@ void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
         removeAll(kept);
         QString message = failure.message();
         if (!putBack.isEmpty())
-            message += QCoreApplication::translate("WholeFile", "。%1 は前の版に戻しました")
-                           .arg(putBack.join(QStringLiteral("、")));
+            message += translated("WholeFile", "。%1 は前の版に戻しました")
+                           .arg(putBack.join(translated("WholeFile", "、")));
         if (!notPutBack.isEmpty())
-            message += QCoreApplication::translate(
-                           "WholeFile", "。%1 は新しい版のままで、前の版に戻せませんでした")
-                           .arg(notPutBack.join(QStringLiteral("、")));
+            message += translated("WholeFile", "。%1 は新しい版のままで、前の版に戻せませんでした")
+                           .arg(notPutBack.join(translated("WholeFile", "、")));
         throw Failure(message);
     }
     removeAll(kept);
@@ -148,6 +148,6 @@ void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
 void checkReplaceable(const QString &path)
 {
     if (QFileInfo(path).isDir())
-        throw cannotWrite(path, QCoreApplication::translate("WholeFile", "フォルダです"));
+        throw cannotWrite(path, translated("WholeFile", "フォルダです"));
     QFile::remove(writeBeside(path, QByteArray()));
 }

@@ -1,10 +1,10 @@
 #include "plot/chart.h"
 
 #include "platform/failure.h"
+#include "platform/translation.h"
 #include "plot/picture_text.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -312,8 +312,8 @@ private:
 
 Failure cannotDraw(const char *format, const QString &reason)
 {
-    return Failure(QCoreApplication::translate("Chart", "図（%1）を作れません: %2")
-                       .arg(QLatin1String(format), reason));
+    return Failure(
+        translated("Chart", "図（%1）を作れません: %2").arg(QLatin1String(format), reason));
 }
 
 } // namespace
@@ -337,15 +337,14 @@ QByteArray chartSvg(const Chart &chart)
     generator.setTitle(chart.title);
     QPainter painter;
     if (!painter.begin(&generator))
-        throw cannotDraw("SVG", QCoreApplication::translate("Chart", "描き始められません"));
+        throw cannotDraw("SVG", translated("Chart", "描き始められません"));
     layout.paintGraphics(painter);
     painter.end();
     // The labels above the graphics, as in the PNG.
     QByteArray svg = bytes.data();
     const qsizetype end = svg.lastIndexOf("</svg>");
     if (end < 0)
-        throw cannotDraw("SVG",
-                         QCoreApplication::translate("Chart", "終わりの </svg> がありません"));
+        throw cannotDraw("SVG", translated("Chart", "終わりの </svg> がありません"));
     QByteArray texts;
     for (const PictureText &text : layout.texts())
         texts += svgText(text);
@@ -357,10 +356,9 @@ QByteArray chartPng(const Chart &chart)
     const Layout layout(chart);
     QImage image(layout.size(), QImage::Format_RGB32);
     if (image.isNull())
-        throw cannotDraw(
-            "PNG", QCoreApplication::translate("Chart", "%1 × %2 ピクセルの画像の場所を取れません")
-                       .arg(layout.size().width())
-                       .arg(layout.size().height()));
+        throw cannotDraw("PNG", translated("Chart", "%1 × %2 ピクセルの画像の場所を取れません")
+                                    .arg(layout.size().width())
+                                    .arg(layout.size().height()));
     QPainter painter(&image);
     layout.paintGraphics(painter);
     painter.setRenderHint(QPainter::TextAntialiasing);

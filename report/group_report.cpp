@@ -2,6 +2,7 @@
 
 #include "analysis/group_summary.h"
 #include "platform/failure.h"
+#include "platform/translation.h"
 #include "platform/whole_file.h"
 #include "report/results_reader.h"
 
@@ -23,7 +24,7 @@ void print(FILE *stream, const QString &text)
 
 void leaveOut(const QString &path, const QString &problem, qsizetype &leftOut)
 {
-    print(stderr, QStringLiteral("除外: %1: %2").arg(path, problem));
+    print(stderr, translated("GroupReport", "除外: %1: %2").arg(path, problem));
     ++leftOut;
 }
 
@@ -64,8 +65,7 @@ GroupSummary readGroup(const QList<FoundResults> &found, qsizetype &used, qsizet
             replaced = true;
         }
         leaveOut(copy.path,
-                 QCoreApplication::translate("GroupReport",
-                                             "%1（%2 行）と同じランの写しです（こちらは %3 行）")
+                 translated("GroupReport", "%1（%2 行）と同じランの写しです（こちらは %3 行）")
                      .arg(earlier->path)
                      .arg(earlier->trials)
                      .arg(copy.trials),
@@ -95,22 +95,25 @@ GroupSummary readGroup(const QList<FoundResults> &found, qsizetype &used, qsizet
 int runGroupReport(const QString &folder, const QString &out)
 {
     if (!QFileInfo(folder).isDir()) {
-        print(stderr, QStringLiteral("フォルダ %1 がありません").arg(folder));
+        print(stderr, translated("GroupReport", "フォルダ %1 がありません").arg(folder));
         return 1;
     }
     const QList<FoundResults> found = findResultsFiles(folder);
     if (found.isEmpty()) {
-        print(stderr, QStringLiteral("フォルダ %1 に結果ファイル（sub-*_ses-*_task-lightness_run-*_"
-                                     "beh.tsv）がありません")
+        print(stderr, translated("GroupReport",
+                                 "フォルダ %1 に結果ファイル（sub-*_ses-*_task-lightness_run-*_"
+                                 "beh.tsv）がありません")
                           .arg(folder));
         return 1;
     }
     qsizetype used = 0, leftOut = 0;
     const GroupSummary group = readGroup(found, used, leftOut);
-    const QString counts =
-        QStringLiteral("%1 ファイルを使い、%2 ファイルを除外しました").arg(used).arg(leftOut);
+    const QString counts = translated("GroupReport", "%1 ファイルを使い、%2 ファイルを除外しました")
+                               .arg(used)
+                               .arg(leftOut);
     if (used == 0) {
-        print(stderr, QStringLiteral("使える結果ファイルがありません（%1）").arg(counts));
+        print(stderr,
+              translated("GroupReport", "使える結果ファイルがありません（%1）").arg(counts));
         return 1;
     }
 
@@ -119,12 +122,12 @@ int runGroupReport(const QString &folder, const QString &out)
     dictionary.insert(QStringLiteral("SoftwareVersion"), QCoreApplication::applicationVersion());
     dictionary.insert(QStringLiteral("FilesUsed"), used);
     dictionary.insert(QStringLiteral("FilesLeftOut"), leftOut);
-    const Chart chart =
-        group.chart(QStringLiteral("観察者 %1 人（%2 ファイル）").arg(group.observers()).arg(used));
+    const Chart chart = group.chart(
+        translated("GroupReport", "観察者 %1 人（%2 ファイル）").arg(group.observers()).arg(used));
     const QDir into(out);
     try {
         if (!into.mkpath(QStringLiteral(".")))
-            throw Failure(QStringLiteral("フォルダ %1 を作成できません").arg(out));
+            throw Failure(translated("GroupReport", "フォルダ %1 を作成できません").arg(out));
         replaceWholeFiles({
             {into.filePath(QStringLiteral("group_summary.tsv")), group.tsv()},
             {into.filePath(QStringLiteral("group_summary.json")),
@@ -136,9 +139,8 @@ int runGroupReport(const QString &folder, const QString &out)
         print(stderr, failure.message());
         return 1;
     }
-    print(stdout, QStringLiteral("%1。観察者 %2 人の報告を %3 に書きました")
-                      .arg(counts)
-                      .arg(group.observers())
-                      .arg(into.filePath(QStringLiteral("group_summary.tsv"))));
+    print(stdout, translated("GroupReport", "%1。観察者 %n 人の報告を %2 に書きました", nullptr,
+                             int(group.observers()))
+                      .arg(counts, into.filePath(QStringLiteral("group_summary.tsv"))));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "report/results_reader.h"
 
-#include <QCoreApplication>
+#include "platform/translation.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -50,18 +51,15 @@ void findIn(const std::filesystem::path &folder, QList<FoundResults> &found)
         if (std::filesystem::is_regular_file(target))
             found.append({pathText(path), {}});
         else if (std::filesystem::is_symlink(own) && !std::filesystem::exists(target))
-            found.append(
-                {pathText(path),
-                 QCoreApplication::translate("ResultsReader", "リンクの先がありません（%1）")
-                     .arg(pathText(std::filesystem::read_symlink(path, statusError)))});
-        else
             found.append({pathText(path),
-                          QCoreApplication::translate("ResultsReader", "ファイルではありません")});
+                          translated("ResultsReader", "リンクの先がありません（%1）")
+                              .arg(pathText(std::filesystem::read_symlink(path, statusError)))});
+        else
+            found.append({pathText(path), translated("ResultsReader", "ファイルではありません")});
     }
     if (error)
-        found.append({pathText(folder),
-                      QCoreApplication::translate("ResultsReader", "フォルダを開けません: %1")
-                          .arg(QString::fromLocal8Bit(error.message()))});
+        found.append({pathText(folder), translated("ResultsReader", "フォルダを開けません: %1")
+                                            .arg(QString::fromLocal8Bit(error.message()))});
 }
 
 // Reads the next line into `line`, its end kept; false at the end of the file. A line longer than
@@ -114,29 +112,29 @@ ReadResults readResults(const QString &path)
         path.chopped(int(QStringLiteral(".tsv").size())) + QStringLiteral(".json");
     QFile sidecarFile(sidecarPath);
     if (!sidecarFile.open(QIODevice::ReadOnly))
-        return leftOut(QStringLiteral("サイドカー %1 を読めません: %2")
+        return leftOut(translated("ResultsReader", "サイドカー %1 を読めません: %2")
                            .arg(sidecarPath, sidecarFile.errorString()));
     if (sidecarFile.size() > longestLine)
-        return leftOut(QCoreApplication::translate(
-                           "ResultsReader",
-                           "サイドカー %1 がこのプログラムの書くどのサイドカーより大きく、"
-                           "壊れています")
+        return leftOut(translated("ResultsReader",
+                                  "サイドカー %1 がこのプログラムの書くどのサイドカーより大きく、"
+                                  "壊れています")
                            .arg(sidecarPath));
     QJsonParseError error;
     const QJsonDocument sidecar = QJsonDocument::fromJson(sidecarFile.readAll(), &error);
     if (!sidecar.isObject())
-        return leftOut(QStringLiteral("サイドカー %1 が JSON のオブジェクトではありません: %2")
-                           .arg(sidecarPath, error.errorString()));
+        return leftOut(
+            translated("ResultsReader", "サイドカー %1 が JSON のオブジェクトではありません: %2")
+                .arg(sidecarPath, error.errorString()));
     const QString observer = sidecar.object().value(QStringLiteral("Observer")).toString();
     if (observer != read.observer)
-        return leftOut(
-            QStringLiteral("サイドカーの観察者（%1）がファイル名の観察者（%2）と違います")
-                .arg(observer, read.observer));
+        return leftOut(translated("ResultsReader",
+                                  "サイドカーの観察者（%1）がファイル名の観察者（%2）と違います")
+                           .arg(observer, read.observer));
     const QString started = sidecar.object().value(QStringLiteral("StartTime")).toString();
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return leftOut(QStringLiteral("読めません: %1").arg(file.errorString()));
+        return leftOut(translated("ResultsReader", "読めません: %1").arg(file.errorString()));
     QByteArray line;
     int number = 0;
     const auto nextLine = [&] {
@@ -145,12 +143,12 @@ ReadResults readResults(const QString &path)
     };
     const auto tooLong = [&] { return line.size() > longestLine; };
     const auto damaged = [&] {
-        return leftOut(QCoreApplication::translate(
-                           "ResultsReader",
-                           "%1 行目がこのプログラムの書くどの行より長く（%2 MiB を超えます）、"
-                           "壊れています")
-                           .arg(number)
-                           .arg(longestLine / (1024 * 1024)));
+        return leftOut(
+            translated("ResultsReader",
+                       "%1 行目がこのプログラムの書くどの行より長く（%2 MiB を超えます）、"
+                       "壊れています")
+                .arg(number)
+                .arg(longestLine / (1024 * 1024)));
     };
 
     const bool first = nextLine();
@@ -164,7 +162,7 @@ ReadResults readResults(const QString &path)
             missing << column.name;
     }
     if (!missing.isEmpty())
-        return leftOut(QStringLiteral("このプログラムの列がありません（%1）")
+        return leftOut(translated("ResultsReader", "このプログラムの列がありません（%1）")
                            .arg(missing.join(QStringLiteral(", "))));
     QCryptographicHash rows(QCryptographicHash::Sha256);
     while (nextLine()) {
@@ -175,14 +173,15 @@ ReadResults readResults(const QString &path)
             continue;
         const std::optional<TrialRow> row = rowFromTsv(header, text);
         if (!row)
-            return leftOut(QStringLiteral("%1 行目が試行の行として読めません").arg(number));
+            return leftOut(
+                translated("ResultsReader", "%1 行目が試行の行として読めません").arg(number));
         read.settings.add(*row);
         if (started.isEmpty())
             rows.addData(line);
         ++read.trials;
     }
     if (file.error() != QFileDevice::NoError)
-        return leftOut(QStringLiteral("読めません: %1").arg(file.errorString()));
+        return leftOut(translated("ResultsReader", "読めません: %1").arg(file.errorString()));
     read.run = QStringList{read.observer, name.captured(2), name.captured(3),
                            started.isEmpty() ? QString::fromLatin1(rows.result().toHex()) : started}
                    .join(u'\t');

@@ -1,9 +1,9 @@
 #include "run_files/recorded_run.h"
 
 #include "platform/quoted_value.h"
-#include "run_files/run_files.h"
+#include "platform/translation.h"
+#include "run_files/run_names.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,32 +16,9 @@
 
 namespace {
 
-// Each field of the window by the name the sidecar gives it.
-struct FieldName
-{
-    const char *name;
-    QString FieldTexts::*text;
-};
-constexpr FieldName fieldNames[] = {
-    {"side", &FieldTexts::side},
-    {"test_surround", &FieldTexts::testSurround},
-    {"test_square", &FieldTexts::testSquare},
-    {"comparison_surround", &FieldTexts::comparisonSurround},
-    {"ascending_start", &FieldTexts::ascendingStart},
-    {"descending_start", &FieldTexts::descendingStart},
-};
-
-QString orderText(std::optional<PresentationOrder> order)
-{
-    if (!order)
-        return QStringLiteral("n/a");
-    return *order == PresentationOrder::Ascending ? QStringLiteral("ascending")
-                                                  : QStringLiteral("descending");
-}
-
 Failure unreadable(const QString &path, const QString &why)
 {
-    return Failure(QStringLiteral("ファイル %1 を読めません: %2").arg(path, why));
+    return Failure(translated("RecordedRun", "ファイル %1 を読めません: %2").arg(path, why));
 }
 
 // What stands at the results' path when it is not the regular file the program made, with %1
@@ -51,82 +28,20 @@ QString notARegularFile(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isSymLink())
-        return QCoreApplication::translate(
-            "RecordedRun",
-            "最後の記録 (run %1) の結果のファイルがリンクになっています。リンクの先に"
-            "は書き込みません");
+        return translated("RecordedRun",
+                          "最後の記録 (run %1) の結果のファイルがリンクになっています。リンクの先に"
+                          "は書き込みません");
     if (info.isDir())
-        return QCoreApplication::translate("RecordedRun",
-                                           "最後の記録 (run %1) の結果のファイルがフォルダです");
+        return translated("RecordedRun", "最後の記録 (run %1) の結果のファイルがフォルダです");
     if (info.exists() && !info.isFile())
-        return QCoreApplication::translate(
-            "RecordedRun", "最後の記録 (run %1) の結果のファイルが普通のファイルではありません"
-                           "（装置、FIFO など）");
+        return translated("RecordedRun",
+                          "最後の記録 (run %1) の結果のファイルが普通のファイルではありません"
+                          "（装置、FIFO など）");
     if (!info.exists())
-        return QStringLiteral("最後の記録 (run %1) の結果のファイルがありません");
+        return translated("RecordedRun", "最後の記録 (run %1) の結果のファイルがありません");
     return {};
 }
 
-// The fields kept after the last recorded trial, or after an earlier one where the sidecar could
-// not be brought up to date (a full disk, or the program ended between writing the row and the
-// sidecar): the latest the files know. None where they kept none. Values the program never
-// writes are refused, naming them: taken silently, they would set the window otherwise than the
-// experimenter left it.
-std::optional<FieldTexts> fieldsAfter(int trial, const QJsonObject &sidecar,
-                                      const QString &sidecarPath)
-{
-    if (!sidecar.contains(QStringLiteral("Fields")))
-        return std::nullopt;
-    const QJsonValue keptValue = sidecar.value(QStringLiteral("Fields"));
-    if (!keptValue.isObject())
-        throw unreadable(sidecarPath,
-                         QCoreApplication::translate(
-                             "RecordedRun", "Fields が JSON のオブジェクトではありません"));
-    const QJsonObject kept = keptValue.toObject();
-    // The value named as JSON writes it: 60, "sideways", null.
-    const auto wrong = [&](const QString &key, const QString &what) {
-        const QByteArray json =
-            QJsonDocument(QJsonArray{kept.value(key)}).toJson(QJsonDocument::Compact);
-        return unreadable(
-            sidecarPath,
-            QCoreApplication::translate("RecordedRun", "Fields の %1 が%2ではありません: %3")
-                .arg(key, what, shortenedValue(QString::fromUtf8(json.sliced(1).chopped(1)))));
-    };
-    const QJsonValue afterValue = kept.value(QStringLiteral("AfterTrial"));
-    const double after = afterValue.toDouble();
-    if (!afterValue.isDouble() || after != std::floor(after) || after < 1 || after > 1e9)
-        throw wrong(QStringLiteral("AfterTrial"),
-                    QCoreApplication::translate("RecordedRun", " 1 以上の整数"));
-    FieldTexts fields;
-    for (const FieldName &field : fieldNames) {
-        const QJsonValue value = kept.value(QLatin1String(field.name));
-        if (!value.isString())
-            throw wrong(QLatin1String(field.name),
-                        QCoreApplication::translate("RecordedRun", "文字列"));
-        fields.*field.text = value.toString();
-    }
-    const QString order = kept.value(QStringLiteral("order")).toString();
-    if (order == QStringLiteral("ascending"))
-        fields.order = PresentationOrder::Ascending;
-    else if (order == QStringLiteral("descending"))
-        fields.order = PresentationOrder::Descending;
-    else if (order != QStringLiteral("n/a"))
-        throw wrong(
-            QStringLiteral("order"),
-            QCoreApplication::translate("RecordedRun", " ascending、descending、n/a のどれか"));
-    // Kept since the observer's screen came; a sidecar from before has none, and its right.
-    const QJsonValue position = kept.value(QStringLiteral("comparison_position"));
-    if (position == positionName(ComparisonPosition::Left))
-        fields.comparisonPosition = ComparisonPosition::Left;
-    else if (!position.isUndefined() && position != positionName(ComparisonPosition::Right))
-        throw wrong(QStringLiteral("comparison_position"),
-                    QCoreApplication::translate("RecordedRun", " left か right のどちらか"));
-    if (after > trial)
-        return std::nullopt;
-    return fields;
-}
-
-// What differs between the columns the program writes and those a file has.
 QString columnDifference(const QStringList &expected, const QStringList &found)
 {
     QStringList extra, missing;
@@ -138,12 +53,12 @@ QString columnDifference(const QStringList &expected, const QStringList &found)
             missing << column;
     QStringList said;
     if (!extra.isEmpty())
-        said << QStringLiteral("余分な列 %1").arg(extra.join(QStringLiteral(", ")));
+        said << translated("RecordedRun", "余分な列 %1").arg(extra.join(QStringLiteral(", ")));
     if (!missing.isEmpty())
-        said << QStringLiteral("足りない列 %1").arg(missing.join(QStringLiteral(", ")));
+        said << translated("RecordedRun", "足りない列 %1").arg(missing.join(QStringLiteral(", ")));
     if (said.isEmpty())
-        said << QStringLiteral("列の順が違います");
-    return said.join(QStringLiteral("、"));
+        said << translated("RecordedRun", "列の順が違います");
+    return said.join(translated("RecordedRun", "、"));
 }
 
 // Rows that could not be written to the results file wait in the home folder (HomeCopy). Those of
@@ -166,14 +81,13 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
     QList<Kept> keptFiles;
     for (const FoundCopy &copy : copiesInHome(QFileInfo(found.results->path()).fileName())) {
         if (copy.run != run) {
-            found.otherCopies << (copy.run
-                                      ? QStringLiteral("%1 は別の記録 %2（%3 開始）の控えです。"
-                                                       "取り込みません")
-                                            .arg(copy.path, copy.run->resultsPath,
-                                                 copy.run->startTime)
-                                      : QStringLiteral("%1 には、どの記録の控えかを示す %2 が"
-                                                       "ありません。取り込みません")
-                                            .arg(copy.path, notePath(copy.path)));
+            found.otherCopies
+                << (copy.run ? translated("RecordedRun", "%1 は別の記録 %2（%3 開始）の控えです。"
+                                                         "取り込みません")
+                                   .arg(copy.path, copy.run->resultsPath, copy.run->startTime)
+                             : translated("RecordedRun", "%1 には、どの記録の控えかを示す %2 が"
+                                                         "ありません。取り込みません")
+                                   .arg(copy.path, notePath(copy.path)));
             continue;
         }
         // Taken like the results: a program still writing it refuses this one.
@@ -181,8 +95,9 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
         QList<QByteArray> lines = file->bytesAtOpen().split('\n');
         lines.removeLast();
         if (lines.isEmpty() || lines.takeFirst() + '\n' != header)
-            throw Failure(QStringLiteral("ファイル %1 は記録 %2 の控えのはずですが、見出しの列が"
-                                         "違います")
+            throw Failure(translated("RecordedRun",
+                                     "ファイル %1 は記録 %2 の控えのはずですが、見出しの列が"
+                                     "違います")
                               .arg(copy.path, found.results->path()));
         keptFiles.append({file, lines, readRows(copy.path, lines, 2)});
     }
@@ -200,12 +115,12 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
             if (alreadyIn)
                 continue;
             if (trial != resultLines.size() + 1)
-                throw Failure(
-                    QStringLiteral("ファイル %1 に控えてある試行 %2 は、記録 %3 の続きでも"
-                                   "その中の行でもありません")
-                        .arg(kept.file->path())
-                        .arg(trial)
-                        .arg(found.results->path()));
+                throw Failure(translated("RecordedRun",
+                                         "ファイル %1 に控えてある試行 %2 は、記録 %3 の続きでも"
+                                         "その中の行でもありません")
+                                  .arg(kept.file->path())
+                                  .arg(trial)
+                                  .arg(found.results->path()));
             resultLines << kept.lines[i];
             found.rows << kept.rows[i];
             found.keptLines += kept.lines[i] + '\n';
@@ -220,42 +135,35 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
 QString headerDifference(const QByteArray &expected, const QByteArray &found)
 {
     if (found.startsWith("\xEF\xBB\xBF"))
-        return QStringLiteral(
-            "先頭にバイト順マーク (BOM) があります。ほかのプログラムで保存し直され"
-            "たようです");
+        return translated("RecordedRun",
+                          "先頭にバイト順マーク (BOM) があります。ほかのプログラムで保存し直され"
+                          "たようです");
     if (found.endsWith("\r\n"))
-        return QStringLiteral("行末が CR LF です。ほかのプログラムで保存し直されたようです");
+        return translated("RecordedRun",
+                          "行末が CR LF です。ほかのプログラムで保存し直されたようです");
     const QStringList wanted = QString::fromUtf8(expected).trimmed().split(u'\t');
     const QStringList has = QString::fromUtf8(found).trimmed().split(u'\t');
     if (wanted.contains(QStringLiteral("design_row")) != has.contains(QStringLiteral("design_row")))
         return has.contains(QStringLiteral("design_row"))
-                   ? QStringLiteral("設計ファイル (--design) を使って記録されています")
-                   : QStringLiteral("設計ファイル (--design) なしで記録されています");
+                   ? translated("RecordedRun", "設計ファイル (--design) を使って記録されています")
+                   : translated("RecordedRun", "設計ファイル (--design) なしで記録されています");
     if (wanted.contains(QStringLiteral("comparison_position")) !=
         has.contains(QStringLiteral("comparison_position")))
         return has.contains(QStringLiteral("comparison_position"))
-                   ? QStringLiteral("観察者の画面 (--observer-screen) を使って記録されています")
-                   : QStringLiteral("観察者の画面 (--observer-screen) なしで記録されています");
+                   ? translated("RecordedRun",
+                                "観察者の画面 (--observer-screen) を使って記録されています")
+                   : translated("RecordedRun",
+                                "観察者の画面 (--observer-screen) なしで記録されています");
     if (wanted.contains(QStringLiteral("final_luminance")) !=
         has.contains(QStringLiteral("final_luminance")))
         return has.contains(QStringLiteral("final_luminance"))
-                   ? QStringLiteral("輝度表 (--luminance) を使って記録されています")
-                   : QStringLiteral("輝度表 (--luminance) なしで記録されています");
-    return QStringLiteral("見出しの列がこのプログラムの書く列と違います（%1）")
+                   ? translated("RecordedRun", "輝度表 (--luminance) を使って記録されています")
+                   : translated("RecordedRun", "輝度表 (--luminance) なしで記録されています");
+    return translated("RecordedRun", "見出しの列がこのプログラムの書く列と違います（%1）")
         .arg(columnDifference(wanted, has));
 }
 
 } // namespace
-
-QJsonObject fieldsToJson(int trial, const FieldTexts &fields)
-{
-    QJsonObject json{{QStringLiteral("AfterTrial"), trial}};
-    for (const FieldName &field : fieldNames)
-        json.insert(QLatin1String(field.name), fields.*field.text);
-    json.insert(QStringLiteral("order"), orderText(fields.order));
-    json.insert(QStringLiteral("comparison_position"), positionName(fields.comparisonPosition));
-    return json;
-}
 
 RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &expectedHeader)
 {
@@ -263,7 +171,7 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
     RecordedRun found;
     found.run = highestRun(settings.folder, settings.observer, settings.session);
     if (found.run == 0)
-        throw Failure(QStringLiteral("%1 に観察者 %2、セッション %3 の記録がありません")
+        throw Failure(translated("RecordedRun", "%1 に観察者 %2、セッション %3 の記録がありません")
                           .arg(folder.absolutePath(), settings.observer, settings.session));
     const QString stem =
         folder.absoluteFilePath(runStem(settings.observer, settings.session, found.run));
@@ -285,12 +193,12 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
         throw unreadable(found.sidecarPath, error.errorString());
     if (!document.isObject())
         throw unreadable(found.sidecarPath,
-                         QStringLiteral("JSON のオブジェクト（{ … }）ではありません"));
+                         translated("RecordedRun", "JSON のオブジェクト（{ … }）ではありません"));
     found.sidecar = document.object();
 
     const QByteArray &bytes = found.results->bytesAtOpen();
     if (!bytes.contains('\n'))
-        throw unreadable(resultsPath, QStringLiteral("見出しの行がありません"));
+        throw unreadable(resultsPath, translated("RecordedRun", "見出しの行がありません"));
     const QByteArray header = bytes.first(bytes.indexOf('\n') + 1);
     if (header != expectedHeader)
         throw unreadable(resultsPath, headerDifference(expectedHeader, header));
@@ -302,8 +210,9 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
     const QByteArray tail = lines.takeLast();
     if (!tail.isEmpty() && rowFromTsv(columns, QString::fromUtf8(tail)))
         throw unreadable(resultsPath,
-                         QStringLiteral("最後の行 (%1 行目) に行末がありません。ほかのプログラムで"
-                                        "保存し直されたようです。行末を戻してから続けてください")
+                         translated("RecordedRun",
+                                    "最後の行 (%1 行目) に行末がありません。ほかのプログラムで"
+                                    "保存し直されたようです。行末を戻してから続けてください")
                              .arg(lines.size() + 2));
     const auto readRows = [&columns](const QString &path, const QList<QByteArray> &lines,
                                      int firstLine) {
@@ -311,8 +220,9 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const std::optional<TrialRow> row = rowFromTsv(columns, QString::fromUtf8(lines[i]));
             if (!row)
-                throw Failure(QStringLiteral("ファイル %1 を読めません: %2 行目が結果の行として"
-                                             "読めません")
+                throw Failure(translated("RecordedRun",
+                                         "ファイル %1 を読めません: %2 行目が結果の行として"
+                                         "読めません")
                                   .arg(path)
                                   .arg(firstLine + i));
             rows << *row;
@@ -322,85 +232,20 @@ RecordedRun readNewestRun(const RecordingSettings &settings, const QByteArray &e
     found.rows = readRows(resultsPath, lines, 2);
     for (qsizetype i = 0; i < found.rows.size(); ++i) {
         if (found.rows[i].trial != i + 1)
-            throw unreadable(resultsPath,
-                             QStringLiteral("%1 行目の試行番号は %2 のはずですが、%3 です")
-                                 .arg(i + 2)
-                                 .arg(i + 1)
-                                 .arg(found.rows[i].trial));
+            throw unreadable(resultsPath, translated("RecordedRun",
+                                                     "%1 行目の試行番号は %2 のはずですが、%3 です")
+                                              .arg(i + 2)
+                                              .arg(i + 1)
+                                              .arg(found.rows[i].trial));
     }
     takeInKeptRows(found, header, lines, readRows);
-    found.fieldsAfterLastTrial = fieldsAfter(found.rows.isEmpty() ? 0 : found.rows.last().trial,
-                                             found.sidecar, found.sidecarPath);
+    try {
+        found.fieldsAfterLastTrial =
+            fieldsAfter(found.rows.isEmpty() ? 0 : found.rows.last().trial, found.sidecar);
+    } catch (const Failure &failure) {
+        throw unreadable(found.sidecarPath, failure.message());
+    }
     return found;
-}
-
-namespace {
-
-Failure notAsWritten(const QString &key, const QString &what)
-{
-    return Failure(QStringLiteral("サイドカーの %1 が%2ではありません").arg(key, what));
-}
-
-QJsonObject objectIn(const QJsonObject &in, const QString &key)
-{
-    const QJsonValue value = in.value(key);
-    if (!value.isObject())
-        throw notAsWritten(key, QStringLiteral(" JSON のオブジェクト"));
-    return value.toObject();
-}
-
-std::int64_t wholeIn(const QJsonObject &in, const QString &key, double least, double most)
-{
-    const QJsonValue value = in.value(key);
-    const double number = value.toDouble();
-    if (!value.isDouble() || number != std::floor(number) || number < least || number > most)
-        throw notAsWritten(
-            key, QStringLiteral(" %1〜%2 の整数").arg(std::int64_t(least)).arg(std::int64_t(most)));
-    return std::int64_t(number);
-}
-
-bool truthIn(const QJsonObject &in, const QString &key)
-{
-    const QJsonValue value = in.value(key);
-    if (!value.isBool())
-        throw notAsWritten(key, QStringLiteral(" true か false"));
-    return value.toBool();
-}
-
-} // namespace
-
-std::optional<RecordedDesign> designOf(const QJsonObject &sidecar)
-{
-    if (!sidecar.contains(QStringLiteral("Design")))
-        return std::nullopt;
-    const auto text = [](const QJsonObject &in, const QString &key) {
-        const QJsonValue value = in.value(key);
-        if (!value.isString())
-            throw notAsWritten(key, QStringLiteral("文字列"));
-        return value.toString();
-    };
-    const QJsonObject design = objectIn(sidecar, QStringLiteral("Design"));
-    const QJsonObject options = objectIn(sidecar, QStringLiteral("Options"));
-    RecordedDesign recorded;
-    recorded.file = text(design, QStringLiteral("File"));
-    recorded.sha256 = text(design, QStringLiteral("SHA256"));
-    recorded.rows = int(wholeIn(design, QStringLiteral("Rows"), 1, 1e9));
-    recorded.repeat = int(wholeIn(options, QStringLiteral("Repeat"), 1, 1e9));
-    recorded.shuffle = truthIn(options, QStringLiteral("Shuffle"));
-    recorded.startJitter = int(wholeIn(options, QStringLiteral("StartJitter"), 0, 255));
-    recorded.seed = std::uint64_t(wholeIn(sidecar, QStringLiteral("Seed"), 0, 9007199254740991.0));
-    return recorded;
-}
-
-std::optional<RecordedPacing> pacingOf(const QJsonObject &sidecar)
-{
-    const QJsonObject options = sidecar.value(QStringLiteral("Options")).toObject();
-    if (!options.contains(QStringLiteral("ObserverPaced")))
-        return std::nullopt;
-    RecordedPacing pacing;
-    if (truthIn(options, QStringLiteral("ObserverPaced")))
-        pacing.interval = int(wholeIn(options, QStringLiteral("InterTrial"), 0, 60000));
-    return pacing;
 }
 
 void removeCopiesTakenIn(const QString &folder, const QString &observer, const QString &session)

@@ -2,13 +2,13 @@
 
 #include "run_files/home_copy.h"
 #include "run_files/results_file.h"
+#include "run_format/sidecar.h"
 #include "run_format/trial_row.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -20,37 +20,6 @@ struct RecordingSettings
     QString session;     // letters and digits
     bool resume = false; // go on with the newest run instead of making a new one
 };
-
-// The design a session runs, as its sidecar keeps it: enough to replay the session, and to
-// recognise it when it is resumed.
-struct RecordedDesign
-{
-    QString file;
-    QString sha256;
-    int rows = 0;
-    int repeat = 1;
-    bool shuffle = false;
-    int startJitter = 0;
-    std::uint64_t seed = 0;
-};
-
-// The experimenter's fields as the window held them, as typed, and the order selected.
-struct FieldTexts
-{
-    QString side;
-    QString testSurround;
-    QString testSquare;
-    QString comparisonSurround;
-    QString ascendingStart;
-    QString descendingStart;
-    std::optional<PresentationOrder> order;
-    ComparisonPosition comparisonPosition = ComparisonPosition::Right;
-
-    bool operator==(const FieldTexts &) const = default;
-};
-
-// The sidecar's record of the fields after a trial ended.
-[[nodiscard]] QJsonObject fieldsToJson(int trial, const FieldTexts &fields);
 
 // A copy in the home folder of rows that waited for the run, and how many of them follow the
 // results' last row (the others are in the results already).
@@ -85,20 +54,6 @@ struct RecordedRun
 // Throws FileInUse when another program records it, and a Failure saying what is wrong otherwise.
 [[nodiscard]] RecordedRun readNewestRun(const RecordingSettings &settings,
                                         const QByteArray &expectedHeader);
-// What a sidecar says of the design a run was made from; none when it was made without one.
-// Throws a Failure naming what in it is not as the program writes it.
-[[nodiscard]] std::optional<RecordedDesign> designOf(const QJsonObject &sidecar);
-
-// Who started each trial of a run: the observer, who saw the background alone for `interval`
-// milliseconds between trials, or, without an interval, the experimenter.
-struct RecordedPacing
-{
-    std::optional<int> interval;
-};
-// What a sidecar says of the run's pacing; none where it says nothing (a sidecar written before
-// the program kept it). Throws a Failure naming what in it is not as the program writes it.
-[[nodiscard]] std::optional<RecordedPacing> pacingOf(const QJsonObject &sidecar);
-
 // Removes the home folder's copies of this observer's and session's runs in the folder whose rows
 // are all in their run's results: a program ended between taking them in and removing the copy
 // left them. Copies in use, or with any row the results lack, stay.

@@ -1,5 +1,7 @@
 #include "run_files/results_file.h"
 
+#include "platform/translation.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -16,8 +18,8 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
     // Never an existing file: a run's file is never overwritten or continued by another run, and
     // a link standing at the path is not followed.
     if (!m_file->open(appending | QIODevice::NewOnly))
-        throw Failure(
-            QStringLiteral("ファイル %1 を作成できません: %2").arg(path, m_file->errorString()));
+        throw Failure(translated("ResultsFile", "ファイル %1 を作成できません: %2")
+                          .arg(path, m_file->errorString()));
     takeForThisProgram();
     QString reason;
     if (!reserveSpace(*m_file, 0, header.size(), &reason) ||
@@ -26,7 +28,8 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
             reason = m_file->errorString();
         m_file->close();
         QFile::remove(path);
-        throw Failure(QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, reason));
+        throw Failure(
+            translated("ResultsFile", "ファイル %1 に書き込めません: %2").arg(path, reason));
     }
     syncFolder(QFileInfo(path).absolutePath());
     m_goodSize = header.size();
@@ -36,17 +39,17 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
 ResultsFile::ResultsFile(const QString &path) : m_path(path), m_file(std::make_unique<QFile>(path))
 {
     if (!m_file->open(appending | QIODevice::ExistingOnly))
-        throw Failure(
-            QStringLiteral("ファイル %1 を開けません: %2").arg(path, m_file->errorString()));
+        throw Failure(translated("ResultsFile", "ファイル %1 を開けません: %2")
+                          .arg(path, m_file->errorString()));
     // Taken before it is read: what is read is what this program goes on from.
     takeForThisProgram();
     if (!m_file->seek(0))
-        throw Failure(
-            QStringLiteral("ファイル %1 を読めません: %2").arg(path, m_file->errorString()));
+        throw Failure(translated("ResultsFile", "ファイル %1 を読めません: %2")
+                          .arg(path, m_file->errorString()));
     m_bytesAtOpen = m_file->readAll();
     if (m_file->error() != QFileDevice::NoError)
-        throw Failure(
-            QStringLiteral("ファイル %1 を読めません: %2").arg(path, m_file->errorString()));
+        throw Failure(translated("ResultsFile", "ファイル %1 を読めません: %2")
+                          .arg(path, m_file->errorString()));
     // Anything after the last whole line was left by a write of this program's that a crash cut
     // short: it goes with the first append.
     m_goodSize = m_bytesAtOpen.lastIndexOf('\n') + 1;
@@ -56,8 +59,9 @@ ResultsFile::ResultsFile(const QString &path) : m_path(path), m_file(std::make_u
 void ResultsFile::takeForThisProgram()
 {
     if (!lockExclusively(*m_file))
-        throw FileInUse(QStringLiteral("ファイル %1 には、いま動いている別の lightness が記録して"
-                                       "います")
+        throw FileInUse(translated("ResultsFile",
+                                   "ファイル %1 には、いま動いている別の lightness が記録して"
+                                   "います")
                             .arg(m_path));
 }
 
@@ -78,11 +82,11 @@ bool ResultsFile::isAsLeft()
     // tool, or a folder, a FIFO): what is written into the open file then reaches nobody.
     const std::optional<FileIdentity> atPath = identityAt(m_path);
     if (!atPath)
-        m_error = QStringLiteral("ファイルが見つかりません");
+        m_error = translated("ResultsFile", "ファイルが見つかりません");
     else if (!m_left || *atPath != m_left->identity)
-        m_error = QStringLiteral("ファイルが別のものに置き換えられています");
+        m_error = translated("ResultsFile", "ファイルが別のものに置き換えられています");
     else if (stateOf(*m_file) != m_left)
-        m_error = QStringLiteral("ファイルがほかのプログラムに書き換えられています");
+        m_error = translated("ResultsFile", "ファイルがほかのプログラムに書き換えられています");
     else
         return true;
     m_takenFromUs = true;

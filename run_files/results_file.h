@@ -53,6 +53,10 @@ public:
     // another program): nothing is ever written into it again.
     [[nodiscard]] bool isTakenFromUs() const { return m_takenFromUs; }
 
+    // Lets the file go, to be removed: Windows removes no file that a program holds open. Nothing
+    // is written into it after.
+    void close() { m_file->close(); }
+
 private:
     void takeForThisProgram();
     [[nodiscard]] bool writeWaiting();

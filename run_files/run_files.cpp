@@ -1,101 +1,168 @@
 #include "run_files/run_files.h"
 
-#include "platform/disk.h"
+#include "platform/failure.h"
+#include "platform/translation.h"
+#include "run_files/run_names.h"
 
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
+#include <QFileInfo>
 
-#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
-QString endingsPattern()
+// Makes the folder and any of its parents that are missing; returns those it made, the deepest
+// first, so that a start that fails can take them away again.
+QStringList createFolder(const QString &folder)
 {
-    QStringList endings;
-    for (const QString &ending : runFileEndings())
-        endings << QRegularExpression::escape(ending);
-    return endings.join(u'|');
+    QStringList made;
+    for (QFileInfo missing(QFileInfo(folder).absoluteFilePath());
+         !missing.exists() && !missing.isSymLink() && !missing.isRoot();
+         missing = QFileInfo(missing.absolutePath()))
+        made << missing.absoluteFilePath();
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error)
+        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
+                          .arg(folder, QString::fromLocal8Bit(error.message())));
+    if (!QFileInfo(folder).isDir())
+        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
+                          .arg(folder, translated("RunFiles", "フォルダではありません")));
+    return made;
 }
 
-// The names the program gives a file while it writes it beside the one it replaces.
-const QRegularExpression &leftoverName()
+void removeFolders(const QStringList &folders)
 {
-    static const QRegularExpression name(
-        QStringLiteral("^\\.(sub-[A-Za-z0-9]+_ses-[A-Za-z0-9]+_task-lightness_run-[1-9][0-9]*)"
-                       "(?:%1)\\.[0-9a-f]{8}\\.tmp$")
-            .arg(endingsPattern()));
-    return name;
-}
-
-// Whether a running program records the run whose results are at `path`: it holds them locked.
-bool isBeingRecorded(const QString &path)
-{
-    QFile results(path);
-    return results.open(QIODevice::ReadOnly) && !lockExclusively(results);
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
 }
 
 } // namespace
 
-QString runStem(const QString &observer, const QString &session, int run)
+RunFiles::RunFiles(const RecordingSettings &settings, ColumnSet columns, const QString &startTime)
+    : m_madeFolders(createFolder(settings.folder))
 {
-    return QStringLiteral("sub-%1_ses-%2_task-lightness_run-%3").arg(observer, session).arg(run);
-}
-
-const QStringList &runFileEndings()
-{
-    static const QStringList endings{
-        QStringLiteral("_beh.tsv"),     QStringLiteral("_beh.json"),
-        QStringLiteral("_summary.tsv"), QStringLiteral("_summary.json"),
-        QStringLiteral("_summary.svg"), QStringLiteral("_summary.png"),
-    };
-    return endings;
-}
-
-int highestRun(const QString &folder, const QString &observer, const QString &session)
-{
-    const QRegularExpression name(
-        QStringLiteral("^%1([1-9][0-9]{0,8})(%2)$")
-            .arg(QRegularExpression::escape(runStem(observer, session, 0).chopped(1)),
-                 endingsPattern()));
-    int highest = 0;
-    // System: links that lead nowhere are listed too.
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::System |
-                                                       QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        const QRegularExpressionMatch match = name.match(entry);
-        if (match.hasMatch())
-            highest = std::max(highest, match.captured(1).toInt());
+    removeLeftovers(settings.folder);
+    removeCopiesTakenIn(settings.folder, settings.observer, settings.session);
+    const QDir folder(settings.folder);
+    // Above every run that has any file at all: no run's files are ever overwritten, continued or
+    // reached through a link.
+    for (int run = highestRun(settings.folder, settings.observer, settings.session) + 1; !m_results;
+         ++run) {
+        m_stem = folder.absoluteFilePath(runStem(settings.observer, settings.session, run));
+        const QString tsv = m_stem + QStringLiteral("_beh.tsv");
+        try {
+            m_results = std::make_shared<ResultsFile>(tsv, tsvHeader(columns));
+        } catch (const Failure &) {
+            if (QFileInfo(tsv).exists() || QFileInfo(tsv).isSymLink())
+                continue; // another program took this run a moment ago
+            removeFolders(m_madeFolders);
+            throw;
+        }
+        m_run = run;
     }
-    return highest;
+    m_homeCopy.emplace(RunIdentity{QFileInfo(m_results->path()).canonicalFilePath(), startTime},
+                       tsvHeader(columns));
 }
 
-void removeRunFiles(const QString &stem)
+RunFiles::RunFiles(const RecordedRun &run, ColumnSet columns, const QString &startTime)
+    : m_results(run.results), m_run(run.run),
+      m_stem(m_results->path().chopped(int(qstrlen("_beh.tsv"))))
 {
-    for (const QString &ending : runFileEndings())
-        QFile::remove(stem + ending);
-    removeLeftoversOf(stem);
-}
-
-void removeLeftovers(const QString &folder)
-{
-    const QDir dir(folder);
-    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = leftoverName().match(entry);
-        if (match.hasMatch() &&
-            !isBeingRecorded(dir.absoluteFilePath(match.captured(1) + QStringLiteral("_beh.tsv"))))
-            QFile::remove(dir.absoluteFilePath(entry));
+    // What a program killed while replacing this run's sidecar or summary left beside them.
+    removeLeftovers(QFileInfo(m_results->path()).absolutePath());
+    removeLeftoversOf(m_stem);
+    // The rows that waited in the home folder go where they belong first.
+    if (!run.keptLines.isEmpty() && !m_results->append(run.keptLines))
+        throw Failure(translated("RunFiles", "控えてあった試行をファイル %1 に書き込めません: %2")
+                          .arg(m_results->path(), m_results->error()));
+    m_resumeNotes = run.otherCopies;
+    for (const KeptCopy &kept : run.keptCopies) {
+        m_resumeNotes << (kept.rowsTakenIn > 0
+                              ? translated("RunFiles",
+                                           "%1 に控えてあった %n 試行を %2 に書き込みました",
+                                           nullptr, int(kept.rowsTakenIn))
+                                    .arg(kept.file->path(), m_results->path())
+                              : translated("RunFiles",
+                                           "%1 に控えてあった試行はすでに %2 にあります。"
+                                           "控えを消しました")
+                                    .arg(kept.file->path(), m_results->path()));
+        kept.file->close();
+        removeCopy(kept.file->path());
     }
+    m_homeCopy.emplace(RunIdentity{QFileInfo(m_results->path()).canonicalFilePath(), startTime},
+                       tsvHeader(columns));
 }
 
-void removeLeftoversOf(const QString &stem)
+void RunFiles::removeAll()
 {
-    const QFileInfo run(stem);
-    const QDir dir = run.dir();
-    for (const QString &entry : dir.entryList({QStringLiteral(".%1_*.tmp").arg(run.fileName())},
-                                              QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = leftoverName().match(entry);
-        if (match.hasMatch() && match.captured(1) == run.fileName())
-            QFile::remove(dir.absoluteFilePath(entry));
+    // Every file of the run is this start's own, for the run's number was above every file's.
+    m_results.reset();
+    removeRunFiles(m_stem);
+    removeFolders(m_madeFolders);
+}
+
+bool RunFiles::append(const QByteArray &lines)
+{
+    if (m_results->append(lines)) {
+        // What waited is in the results now: the copy kept meanwhile has done its work.
+        m_homeCopy->remove();
+        m_waitingRowsKept = false;
+        return true;
     }
+    m_waitingRowsKept = m_homeCopy->keep(m_results->waiting());
+    return false;
+}
+
+QString RunFiles::keptIn() const
+{
+    return m_waitingRowsKept ? m_homeCopy->path() : QString();
+}
+
+QString RunFiles::appendFailure() const
+{
+    return translated("RunFiles",
+                      "ファイル %1 に書き込めません: %2。この試行は、次の試行と一緒にもう一度"
+                      "書き込みます%3")
+        .arg(m_results->path(), m_results->error(),
+             m_waitingRowsKept ? translated("RunFiles", "（それまでは %1 に控えてあります）")
+                                     .arg(m_homeCopy->path())
+                               : translated("RunFiles", "（控えのファイルも書けません: %1）")
+                                     .arg(m_homeCopy->error()));
+}
+
+std::optional<QString> RunFiles::appendLast(const QByteArray &lines, bool *lost)
+{
+    *lost = false;
+    if ((lines.isEmpty() && !m_results->hasWaitingLines()) || append(lines))
+        return std::nullopt;
+    const qsizetype waiting = m_results->waitingLines();
+    if (m_waitingRowsKept)
+        return translated("RunFiles",
+                          "%n 試行をファイル %1 に書き込めませんでした（%2）。"
+                          "それらの試行は %3 に書き込みました",
+                          nullptr, int(waiting))
+            .arg(m_results->path(), m_results->error(), m_homeCopy->path());
+    *lost = true;
+    // Those the copy took before it failed are safe there.
+    const qsizetype kept = m_homeCopy->rowsKept();
+    const int lostRows = int(waiting - kept);
+    QString said =
+        m_homeCopy->isUsed()
+            ? translated("RunFiles",
+                         "%n 試行をファイル %1 にも控えのファイル %2 にも書き込めませんでした"
+                         "（%3）。それらの試行は失われました",
+                         nullptr, lostRows)
+                  .arg(m_results->path(), m_homeCopy->path(), m_homeCopy->error())
+            : translated("RunFiles",
+                         "%n 試行をファイル %1 にも控えのファイルにも書き込めませんでした"
+                         "（%2）。それらの試行は失われました",
+                         nullptr, lostRows)
+                  .arg(m_results->path(), m_homeCopy->error());
+    if (kept > 0)
+        said +=
+            translated("RunFiles", "（その前の %n 試行は %1 に書き込みました）", nullptr, int(kept))
+                .arg(m_homeCopy->path());
+    return said;
 }

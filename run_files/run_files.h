@@ -1,30 +1,62 @@
 #pragma once
 
+#include "run_files/home_copy.h"
+#include "run_files/recorded_run.h"
+#include "run_files/results_file.h"
+#include "run_format/trial_row.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// The names a run's files have on the disk: sub-<observer>_ses-<session>_task-lightness_run-<N>
-// followed by one of runFileEndings().
+#include <memory>
+#include <optional>
 
-[[nodiscard]] QString runStem(const QString &observer, const QString &session, int run);
+// A run's results file on the disk, this program's alone for as long as it records, and the copy
+// in the home folder that keeps rows which cannot be written there until they can.
+class RunFiles
+{
+public:
+    // A new run: the folder is made (with its parents) when missing, and the results file, with
+    // its header, numbered above every run of the observer and session that has any file. What
+    // killed programs left in the folder goes first. Throws a Failure naming the folder or file and
+    // the system's reason, having made nothing.
+    RunFiles(const RecordingSettings &settings, ColumnSet columns, const QString &startTime);
+    // An interrupted run goes on: rows that waited in the home folder are appended first, and
+    // their copies removed. Throws a Failure where they cannot be.
+    RunFiles(const RecordedRun &run, ColumnSet columns, const QString &startTime);
 
-// Every ending a file of a run may have: the results, their sidecar, the summary and its
-// dictionary and pictures.
-[[nodiscard]] const QStringList &runFileEndings();
+    // Takes away every file of the new run and the folders made for it: a start that fails
+    // leaves nothing.
+    void removeAll();
 
-// The highest run of this observer and session in the folder that has anything at all under one
-// of its names, a link included, even one that leads nowhere; 0 when there is none. A new run
-// takes the number above it, so that numbers only grow and no file is ever taken over.
-[[nodiscard]] int highestRun(const QString &folder, const QString &observer,
-                             const QString &session);
+    [[nodiscard]] int run() const { return m_run; }
+    // The files' path without the ending "_beh.tsv".
+    [[nodiscard]] const QString &stem() const { return m_stem; }
+    [[nodiscard]] QString resultsPath() const { return m_results->path(); }
+    // What resuming did with the home folder's copies, and the copies it left, one line each.
+    [[nodiscard]] const QStringList &resumeNotes() const { return m_resumeNotes; }
 
-// Removes every file of the run whose names begin with `stem` (a folder's path and runStem()),
-// and what a write of the program's left beside them.
-void removeRunFiles(const QString &stem);
+    // Appends rows to the results file; where that fails, every row waiting for it is kept in the
+    // home folder at once, so that a crash loses none, and false is returned.
+    [[nodiscard]] bool append(const QByteArray &lines);
+    [[nodiscard]] qsizetype waitingRows() const { return m_results->waitingLines(); }
+    [[nodiscard]] bool hasWaitingRows() const { return m_results->hasWaitingLines(); }
+    // The copy that keeps the waiting rows; empty while none does.
+    [[nodiscard]] QString keptIn() const;
+    // After a failed append: why, and where the waiting rows are meanwhile.
+    [[nodiscard]] QString appendFailure() const;
 
-// Removes what the program left in the folder when it was killed while replacing a run's file
-// (hidden files of its own temporary names), unless the run is being recorded right now by a
-// running program. Nothing else is ever touched.
-void removeLeftovers(const QString &folder);
-// The same for one run, whether or not it is being recorded: for the program that records it.
-void removeLeftoversOf(const QString &stem);
+    // The last rows, at the session's end: none when every row is in the results file; otherwise
+    // where the waiting rows went, or, with `lost` set, which could be written nowhere.
+    [[nodiscard]] std::optional<QString> appendLast(const QByteArray &lines, bool *lost);
+
+private:
+    std::shared_ptr<ResultsFile> m_results;
+    std::optional<HomeCopy> m_homeCopy;
+    bool m_waitingRowsKept = false;
+    int m_run = 0;
+    QString m_stem;
+    QStringList m_madeFolders; // by a new run, the deepest first
+    QStringList m_resumeNotes;
+};

@@ -73,6 +73,9 @@ QString luminanceText(std::optional<double> value)
 
 QList<ResultColumn> resultColumns(ColumnSet set)
 {
+    // A file says the same in every language: it names the window's own Japanese captions.
+    static const QString fromBelow = QStringLiteral("下から（上昇）"); // not translated
+    static const QString fromAbove = QStringLiteral("上から（下降）"); // not translated
     static const ResultColumn positionColumn{
         QStringLiteral("comparison_position"),
         QStringLiteral("Comparison position"),
@@ -115,9 +118,9 @@ QList<ResultColumn> resultColumns(ColumnSet set)
          QStringLiteral("Where the comparison square started."),
          QString(),
          {{QStringLiteral("ascending"),
-           QStringLiteral("From below: the ascending start value (下から（上昇）).")},
+           QStringLiteral("From below: the ascending start value (%1).").arg(fromBelow)},
           {QStringLiteral("descending"),
-           QStringLiteral("From above: the descending start value (上から（下降）).")}}},
+           QStringLiteral("From above: the descending start value (%1).").arg(fromAbove)}}},
         {QStringLiteral("start_value"),
          QStringLiteral("Start value"),
          QStringLiteral("Grey level of the comparison square when the trial began (0 black, "

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the README's pictures on a virtual X screen: docs/screenshot.png, the window as it opens,
+# Makes the README's pictures on a virtual X screen: docs/screenshot.png, the window as it opens
+# (and docs/screenshot_en.png, the same in English),
 # docs/observer_screen.png, the two screens of a session with the observer's own screen,
 # docs/luminance_curve.png, the curve of the example luminance table as the measuring window draws it;
 # and, from the tests' fixture results files, docs/summary.png, a session's picture, and
@@ -10,6 +11,7 @@ scripts/setup.sh
 scripts/build.sh build
 mkdir -p docs
 build/tests/make_screenshot docs/screenshot.png
+build/tests/make_screenshot --language en docs/screenshot_en.png
 build/tests/make_screenshot --observer-screen docs/observer_screen.png
 build/tests/make_luminance_curve docs/luminance_example.tsv docs/luminance_curve.png
 build/tests/make_summary_picture \

@@ -7,6 +7,7 @@ packages=(
     g++ make cmake clang-format  # the build, and the layout check
     qt6-base-dev              # Qt 6 Widgets and Qt Test, uic and moc
     qt6-svg-dev               # the pictures of a session and of a group, as SVG
+    qt6-l10n-tools            # lupdate and lrelease: the interface in English beside Japanese
     fonts-ipafont-gothic      # IPAPGothic, the window's Japanese font
     libxcb1-dev               # the X protocol library, which hands a box's picture to the server
     xvfb xauth                # a screen for the program where there is none

@@ -1,6 +1,7 @@
 #include "stimulus_file/bmp_file.h"
 
 #include "platform/failure.h"
+#include "platform/translation.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -59,8 +60,8 @@ QByteArray bmpFileBytes(const QImage &raster)
 
 void saveBmpFile(const QImage &raster, const QString &path)
 {
-    const QString cannotCreate = QStringLiteral("ファイル %1 を作成できません").arg(path);
-    const QString cannotWrite = QStringLiteral("ストリームへの書き込みエラー");
+    const QString cannotCreate = translated("BmpFile", "ファイル %1 を作成できません").arg(path);
+    const QString cannotWrite = translated("BmpFile", "ストリームへの書き込みエラー");
     // Only a regular file is ever replaced. Anything else the path names (a device, a FIFO, a
     // socket, directly or through a link) is refused without being opened: opening a FIFO would
     // block, and a device must not be swapped for a file. QSaveFile would also take an empty name

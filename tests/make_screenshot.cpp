@@ -1,6 +1,7 @@
 // Writes a PNG picture for the README: the experiment window as it opens; or, with
 // --observer-screen, both screens of a session with the observer's own screen side by side (the
-// experimenter's, and a second X screen for --observer-screen 1).
+// experimenter's, and a second X screen for --observer-screen 1). --language chooses the
+// interface's language, as the program's own option does.
 
 #include "tests/window_places.h"
 #include "tests/x_session.h"
@@ -35,24 +36,36 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QTextStream err(stderr);
-    const bool observer = argc == 3 && QByteArray(argv[1]) == "--observer-screen";
-    if (argc != 2 && !observer) {
-        err << "usage: make_screenshot WINDOW.png | make_screenshot --observer-screen BOTH.png\n";
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool observer = arguments.removeAll(QStringLiteral("--observer-screen")) > 0;
+    QString language;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--language"));
+        at >= 0 && at + 1 < arguments.size()) {
+        language = arguments.takeAt(at + 1);
+        arguments.removeAt(at);
+    }
+    if (arguments.size() != 1) {
+        err << "usage: make_screenshot [--observer-screen] [--language ja|en] PICTURE.png\n";
         return 2;
     }
-    const QString output = QString::fromLocal8Bit(argv[argc - 1]);
+    const QString output = arguments.first();
     XSession::Screen screens;
     if (observer)
         screens.secondScreen = QSize(1280, 1024);
     XSession session(screens, false);
     // The save path field shows a path in a home folder, as a user sees it.
     session.setProgramEnvironment(QStringLiteral("HOME"), QStringLiteral("/home/observer"));
-    session.startProgram(observer
-                             ? QStringList{QStringLiteral("--observer-screen"), QStringLiteral("1")}
-                             : QStringList());
+    QStringList options;
+    if (observer)
+        options << QStringLiteral("--observer-screen") << QStringLiteral("1");
+    if (!language.isEmpty())
+        options << QStringLiteral("--language") << language;
+    session.startProgram(options);
     // The keyboard given as a click would: the window's look with it, also where the program
     // cannot take it itself (Wine, for the Windows build, without a window manager).
-    const QString title = QStringLiteral("明るさの対比実験（調整法）");
+    const QString title = language == QStringLiteral("en")
+                              ? QStringLiteral("Lightness contrast (method of adjustment)")
+                              : QStringLiteral("明るさの対比実験（調整法）");
     if (pollUntil([&] { return !session.findWindow(title).isNull(); }, 60000))
         session.giveKeyboard(title);
     QPoint origin;

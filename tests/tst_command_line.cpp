@@ -40,6 +40,8 @@ private slots:
     void wrongCommandLineEndsWithStatus2_data();
     void wrongCommandLineEndsWithStatus2();
     void helpIsJapaneseAndEndsWell();
+    void languageIsChosen_data();
+    void languageIsChosen();
     void groupReport_data();
     void groupReport();
     void helpListsEveryOption();
@@ -296,6 +298,83 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     // Windows writes its own line ends.
     QCOMPARE(program.readAllStandardOutput().replace("\r\n", "\n"),
              QByteArray("lightness " LIGHTNESS_VERSION "\n"));
+}
+
+void TestCommandLine::languageIsChosen_data()
+{
+    QTest::addColumn<QStringList>(
+        "environment"); // NAME=value, beside LANGUAGE, LC_* and LANG unset
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // the beginning of what it prints
+
+    const QString japanese = QStringLiteral("使い方: %1 [オプション]").arg(programName());
+    const QString english = QStringLiteral("Usage: %1 [options]").arg(programName());
+    const QStringList help{QStringLiteral("--help")};
+    QTest::newRow("no language set") << QStringList{} << help << 0 << japanese;
+    QTest::newRow("LANG=C") << QStringList{"LANG=C"} << help << 0 << japanese;
+    QTest::newRow("LANG=POSIX") << QStringList{"LANG=POSIX"} << help << 0 << japanese;
+    QTest::newRow("LANG=C.UTF-8") << QStringList{"LANG=C.UTF-8"} << help << 0 << japanese;
+    QTest::newRow("LANG=ja_JP.UTF-8") << QStringList{"LANG=ja_JP.UTF-8"} << help << 0 << japanese;
+    QTest::newRow("LANG=en_US.UTF-8") << QStringList{"LANG=en_US.UTF-8"} << help << 0 << english;
+    QTest::newRow("LANG=en_GB.UTF-8") << QStringList{"LANG=en_GB.UTF-8"} << help << 0 << english;
+    QTest::newRow("a language the program lacks")
+        << QStringList{"LANG=fr_FR.UTF-8"} << help << 0 << japanese;
+    QTest::newRow("LANGUAGE=fr:en, the first the program has")
+        << QStringList{"LANGUAGE=fr:en", "LANG=fr_FR.UTF-8"} << help << 0 << english;
+    QTest::newRow("LANGUAGE=ja:en")
+        << QStringList{"LANGUAGE=ja:en", "LANG=en_US.UTF-8"} << help << 0 << japanese;
+    QTest::newRow("LC_ALL before LANG")
+        << QStringList{"LC_ALL=en_US.UTF-8", "LANG=ja_JP.UTF-8"} << help << 0 << english;
+    QTest::newRow("LC_MESSAGES before LANG")
+        << QStringList{"LC_MESSAGES=en_US.UTF-8", "LANG=ja_JP.UTF-8"} << help << 0 << english;
+    QTest::newRow("--language en over the system's")
+        << QStringList{"LANG=ja_JP.UTF-8"} << QStringList{"--language", "en", "--help"} << 0
+        << english;
+    QTest::newRow("--language=ja over the system's")
+        << QStringList{"LANG=en_US.UTF-8"} << QStringList{"--language=ja", "--help"} << 0
+        << japanese;
+    QTest::newRow("a wrong --language, said in the system's")
+        << QStringList{"LANG=en_US.UTF-8"} << QStringList{"--language", "fr"} << 2
+        << QStringLiteral("--language is one of ja, en: 'fr'");
+    QTest::newRow("a wrong --language, in Japanese")
+        << QStringList{} << QStringList{"--language", "EN"} << 2
+        << QStringLiteral("--language は ja, en のどれかです: 'EN'");
+    QTest::newRow("--language without its value")
+        << QStringList{} << QStringList{"--language"} << 2
+        << QStringLiteral("--language の後に値がありません");
+    QTest::newRow("a mistake said in the language asked for")
+        << QStringList{} << QStringList{"--language", "en", "--bogus"} << 2
+        << QStringLiteral("Unknown option: bogus");
+}
+
+void TestCommandLine::languageIsChosen()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+#ifdef Q_OS_WIN
+    // The system's languages are Windows' own (Japanese, as the tests run it), whatever these
+    // variables say; under Wine they would make it another Windows.
+    if (!environment.isEmpty())
+        QSKIP("the system's language from Linux's variables");
+#else
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        variables.remove(QString::fromLatin1(name));
+#endif
+    for (const QString &variable : std::as_const(environment))
+        variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    QProcess program;
+    program.setProcessEnvironment(variables);
+    program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), arguments);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), status);
+    // UTF-8 on Linux, the system's code page on Windows.
+    const QString output = QString::fromLocal8Bit(status == 0 ? program.readAllStandardOutput()
+                                                              : program.readAllStandardError());
+    QVERIFY2(output.startsWith(said), qPrintable(output));
 }
 
 // A group report instead of the experiment: alone, or with where it goes.

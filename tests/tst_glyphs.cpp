@@ -1,11 +1,13 @@
 // Every text of the window has glyphs on a real X screen: the window's font is found, and it has
 // every character of every caption and label; the error box can show every message; and every
-// label, those whose text changes included, shows all of its text (run at Qt's scales 1, 1.5
-// and 2).
+// label, those whose text changes included, shows all of its text, clear of every other control
+// (run at Qt's scales 1, 1.5 and 2, in each of the interface's languages: LIGHTNESS_LANGUAGE).
 
+#include "app/interface_language.h"
 #include "controls/error_box.h"
 #include "controls/message_box.h"
 #include "luminance/luminance_table.h"
+#include "platform/translation.h"
 #include "recording/recorder.h"
 #include "window/experiment_window.h"
 
@@ -30,6 +32,7 @@ class TestGlyphs : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void windowFontIsAJapaneseGothic();
@@ -40,9 +43,19 @@ private slots:
     void everyLabelShowsAllOfItsText();
 
 private:
+    // Every button shows its whole caption (but the small save button, which shows what fits, as
+    // it always has), and no control covers another.
+    static void checkNoControlCoversAnother(const ExperimentWindow &window);
+
     std::unique_ptr<ExperimentWindow> m_window;
     QStringList m_errors;
 };
+
+void TestGlyphs::initTestCase()
+{
+    const QString language = qEnvironmentVariable("LIGHTNESS_LANGUAGE", QStringLiteral("ja"));
+    QVERIFY2(speak(language), qPrintable(language));
+}
 
 void TestGlyphs::init()
 {
@@ -105,8 +118,8 @@ void TestGlyphs::everyMessageHasGlyphs()
     m_window->ui.nextTrialButton->click();
     m_window->ui.savePathField->setText(QString());
     m_window->ui.saveButton->click();
-    m_errors << QStringLiteral("ストリームへの書き込みエラー.")
-             << QStringLiteral("予期しないエラーが発生しました.");
+    m_errors << translated("BmpFile", "ストリームへの書き込みエラー") + u'.'
+             << translated("ErrorBox", "予期しないエラーが発生しました") + u'.';
     QCOMPARE(m_errors.size(), 4);
 
     const MessageBox box(QMessageBox::Critical, QString(), QString());
@@ -171,6 +184,47 @@ void TestGlyphs::everyLabelShowsAllOfItsText()
                                 .arg(inWindow.y())
                                 .arg(needed.width())
                                 .arg(needed.height())));
+    }
+    checkNoControlCoversAnother(window);
+}
+
+void TestGlyphs::checkNoControlCoversAnother(const ExperimentWindow &window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *child : window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            controls << child;
+    }
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (button == window.ui.saveButton)
+            continue;
+        QVERIFY2(button->width() >= button->sizeHint().width() ||
+                     qobject_cast<QRadioButton *>(button),
+                 qPrintable(button->objectName()));
+    }
+    for (QRadioButton *order : window.findChildren<QRadioButton *>())
+        QVERIFY2(order->geometry().right() < window.ui.orderGroup->width() &&
+                     order->sizeHint().width() <= order->width(),
+                 qPrintable(QStringLiteral("%1 \"%2\" needs %3, has %4")
+                                .arg(order->objectName(), order->text())
+                                .arg(order->sizeHint().width())
+                                .arg(order->width())));
+    const QFontMetrics title(window.ui.orderGroup->font());
+    QVERIFY(title.horizontalAdvance(window.ui.orderGroup->title()) <
+            window.ui.orderGroup->width() - 16);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            // Where two boxes only meet, in a sliver a pixel wide, neither hides the other's text
+            // (the window's own Japanese layout has two such).
+            const QRect overlap = controls[i]->geometry() & controls[j]->geometry();
+            QVERIFY2(overlap.width() <= 1 || overlap.height() <= 1,
+                     qPrintable(QStringLiteral("%1 and %2 overlap at %3,%4 %5×%6")
+                                    .arg(controls[i]->objectName(), controls[j]->objectName())
+                                    .arg(overlap.x())
+                                    .arg(overlap.y())
+                                    .arg(overlap.width())
+                                    .arg(overlap.height())));
+        }
     }
 }
 

@@ -55,6 +55,7 @@ private slots:
     void aPathThatCannotBeWrittenIsSaidBeforeTheFirstLevel();
     void aReadingThatCouldNotBeWrittenEndsWithAStatus();
     void aLuminanceTableIsCheckedBeforeTheWindow();
+    void inEnglish();
 
 private:
     // Starts a measurement into FILE in the home folder with these further arguments, and waits
@@ -295,6 +296,33 @@ void TestLuminanceMeasurement::aLuminanceTableIsCheckedBeforeTheWindow()
             .toObject();
     QCOMPARE(kept.value(QStringLiteral("File")).toString(), QStringLiteral("screen.tsv"));
     QCOMPARE(kept.value(QStringLiteral("Pairs")).toArray().size(), 2);
+}
+
+void TestLuminanceMeasurement::inEnglish()
+{
+    m_x = std::make_unique<XSession>(XSession::Screen(), false);
+    m_file = m_x->homeFolder() + QStringLiteral("/screen.tsv");
+    m_x->startProgram({QStringLiteral("--language"), QStringLiteral("en"),
+                       QStringLiteral("--measure-luminance"), m_file, QStringLiteral("--levels"),
+                       QStringLiteral("2")});
+    const QString englishDialog = QStringLiteral("Measuring luminance");
+    QVERIFY(pollUntil([&] { return m_x->hasKeyboard(englishDialog); }));
+    QCOMPARE(m_x->windowCount(QStringLiteral("Measuring luminance: screen")), 1);
+    QCOMPARE(m_x->windowCount(dialogTitle), 0);
+    const QPoint centre(640, 512);
+    QVERIFY(pollUntil([&] { return m_x->grey(centre) == 0; }));
+    read(QStringLiteral("0.5"));
+    QVERIFY(pollUntil([&] { return m_x->grey(centre) == 255; }));
+    // "&Back" and "&Close" keep the keys of "戻る(&B)" and "閉じる(&C)".
+    m_x->pressKey("b", "Alt_L");
+    QVERIFY(pollUntil([&] { return m_x->grey(centre) == 0; }));
+    read(QStringLiteral("0.25"));
+    QVERIFY(pollUntil([&] { return m_x->grey(centre) == 255; }));
+    read(QStringLiteral("120.75"));
+    // The table is the same in every language.
+    QVERIFY(pollUntil([&] { return readFile(m_file) == table({"0\t0.25", "255\t120.75"}); }));
+    m_x->pressKey("c", "Alt_L");
+    QCOMPARE(m_x->waitForExit(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLuminanceMeasurement)

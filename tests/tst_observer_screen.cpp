@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QThread>
 
@@ -22,6 +24,11 @@ using namespace WindowPlaces;
 namespace {
 
 const QString viewTitle = QStringLiteral("観察者の画面");
+
+QString viewTitleIn(const QString &language)
+{
+    return language == QStringLiteral("en") ? QStringLiteral("Observer's screen") : viewTitle;
+}
 
 // Where the two stimuli stand on the observer's screen, in its device pixels: side by side, 24
 // stimulus pixels apart, centred; each stimulus pixel `factor` device pixels.
@@ -61,15 +68,18 @@ private slots:
     void confirmationTakesTheStimuliAwayBeforeTheRowIsWritten_data();
     void confirmationTakesTheStimuliAwayBeforeTheRowIsWritten();
     void intervalCountsFromItsBackgroundOnTheScreen();
+    void theObserverReadsTheInterfacesLanguage();
 
 private:
     // Starts the program with these arguments on these screens, "%HOME%" standing for its home
     // folder, and waits for both of its windows.
     [[nodiscard]] bool start(const XSession::Screen &screens, const QStringList &arguments);
     // A recorded session from this design that the observer paces, on a second screen of
-    // `pacedScreen`, with this interval; waits for the instruction and the observer's keyboard.
+    // `pacedScreen`, with this interval, in `language` (the program's own choice when empty);
+    // waits for the instruction and the observer's keyboard.
     [[nodiscard]] bool startPacedSession(int interval,
-                                         const QByteArray &design = "condition\na\nb\n");
+                                         const QByteArray &design = "condition\na\nb\n",
+                                         const QString &language = {});
     [[nodiscard]] int comparisonSquare() { return m_x->grey(pacedComparison, 1); }
     [[nodiscard]] QString results() const;
     // The recorded rows, each a map of column to cell, once the program has ended.
@@ -340,7 +350,8 @@ void TestObserverScreen::theObserverPacesTheSession()
     QVERIFY2(gap >= (interval - 50) / 1000.0 && gap < 3, qPrintable(QString::number(gap)));
 }
 
-bool TestObserverScreen::startPacedSession(int interval, const QByteArray &design)
+bool TestObserverScreen::startPacedSession(int interval, const QByteArray &design,
+                                           const QString &language)
 {
     XSession::Screen screens;
     screens.secondScreen = pacedScreen;
@@ -350,15 +361,25 @@ bool TestObserverScreen::startPacedSession(int interval, const QByteArray &desig
     if (!file.open(QIODevice::WriteOnly) || file.write(design) != design.size())
         return false;
     file.close();
-    m_x->startProgram({QStringLiteral("--observer-screen"), QStringLiteral("1"),
-                       QStringLiteral("--observer-paced"), QStringLiteral("--inter-trial"),
-                       QString::number(interval), QStringLiteral("--design"), designFile,
-                       QStringLiteral("--record"), m_x->homeFolder() + QStringLiteral("/data"),
-                       QStringLiteral("--observer"), QStringLiteral("P01"),
-                       QStringLiteral("--session"), QStringLiteral("S1")});
+    QStringList arguments{QStringLiteral("--observer-screen"),
+                          QStringLiteral("1"),
+                          QStringLiteral("--observer-paced"),
+                          QStringLiteral("--inter-trial"),
+                          QString::number(interval),
+                          QStringLiteral("--design"),
+                          designFile,
+                          QStringLiteral("--record"),
+                          m_x->homeFolder() + QStringLiteral("/data"),
+                          QStringLiteral("--observer"),
+                          QStringLiteral("P01"),
+                          QStringLiteral("--session"),
+                          QStringLiteral("S1")};
+    if (!language.isEmpty())
+        arguments << QStringLiteral("--language") << language;
+    m_x->startProgram(arguments);
     // The instruction, on the background where the test stimulus will stand.
     const QPoint testCorner = placement(pacedScreen, 1).test + QPoint(2, 2);
-    return m_x->ok() && pollUntil([&] { return m_x->hasKeyboard(viewTitle); }) &&
+    return m_x->ok() && pollUntil([&] { return m_x->hasKeyboard(viewTitleIn(language)); }) &&
            pollUntil([&] { return m_x->grey(testCorner, 1) == 128; });
 }
 
@@ -456,6 +477,54 @@ void TestObserverScreen::intervalCountsFromItsBackgroundOnTheScreen()
     QVERIFY(background && firstNew > 0);
     const double atMost = double(firstNew - lastOld) / 1e6;
     QVERIFY2(atMost >= interval, qPrintable(QStringLiteral("%1 ms").arg(atMost)));
+}
+
+void TestObserverScreen::theObserverReadsTheInterfacesLanguage()
+{
+    const QHash<QString, QString> instructions{
+        {QStringLiteral("ja"),
+         QStringLiteral(
+             "↑↓ で動く四角の明るさを、もう一方の四角と同じに見えるように合わせてください。"
+             "PageUp / PageDown で 10 段ずつ動きます。合ったら Enter を押してください。"
+             "Enter で始めます。")},
+        {QStringLiteral("en"),
+         QStringLiteral("With ↑↓, adjust the square that moves until it looks as light as the "
+                        "other square. PageUp / PageDown move it by 10 steps. When they match, "
+                        "press Enter. Press Enter to begin.")}};
+    const QRect screen(QPoint(), pacedScreen);
+    QHash<QString, QImage> instructionShown;
+    QHash<QString, QImage> closingShown;
+    for (const QString &language : {QStringLiteral("ja"), QStringLiteral("en")}) {
+        QVERIFY(startPacedSession(0, "condition\na\n", language));
+        // Black letters on the background, and nothing else.
+        const auto showsText = [&](QImage *shown) {
+            *shown = m_x->grab(screen, 1);
+            int black = 0;
+            for (int y = 0; y < shown->height(); y += 2)
+                for (int x = 0; x < shown->width(); x += 2)
+                    black += (shown->pixel(x, y) & 0xffffff) == 0;
+            return black > 100;
+        };
+        QVERIFY(pollUntil([&] { return showsText(&instructionShown[language]); }));
+        m_x->pressKey("Return");
+        QVERIFY(pollUntil([&] { return comparisonSquare() == 50; }));
+        m_x->pressKey("Return");
+        QVERIFY(pollUntil([&] { return showsText(&closingShown[language]); }, 5000));
+        m_x->sendSignal(SIGTERM);
+        QCOMPARE(m_x->waitForExit(), 0);
+        const QJsonObject sidecar =
+            QJsonDocument::fromJson(readFile(QString(results()).replace(QStringLiteral(".tsv"),
+                                                                        QStringLiteral(".json"))))
+                .object();
+        QCOMPARE(sidecar.value(QStringLiteral("InterfaceLanguage")).toString(), language);
+        QCOMPARE(sidecar.value(QStringLiteral("Instructions")).toString(),
+                 instructions.value(language));
+        QCOMPARE(rows().value(0).value("ended_by"), QByteArray("confirmed"));
+    }
+    // Another text in each language: the letters stand elsewhere.
+    QVERIFY(instructionShown[QStringLiteral("ja")] != instructionShown[QStringLiteral("en")]);
+    QVERIFY(closingShown[QStringLiteral("ja")] != closingShown[QStringLiteral("en")]);
+    QVERIFY(instructionShown[QStringLiteral("en")] != closingShown[QStringLiteral("en")]);
 }
 
 QTEST_GUILESS_MAIN(TestObserverScreen)

@@ -1,6 +1,7 @@
 // Recording with the built program on a real X screen: a session asked to end, or losing its X
 // server, writes its running trial and ends well; one killed at any moment leaves only whole lines;
-// a folder that cannot be made stops the program before its window opens, and says why.
+// a folder that cannot be made stops the program before its window opens, and says why; a session
+// in English records what the same session in Japanese does.
 
 #include "tests/file_contents.h"
 #include "tests/window_places.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
@@ -70,6 +73,7 @@ private slots:
     void folderThatCannotBeMadeStopsTheProgram_data();
     void folderThatCannotBeMadeStopsTheProgram();
     void rowsThatReachNoFileEndTheProgramWithAFailure();
+    void filesAreTheSameInEveryLanguage();
 
 private:
     void startRecording(const QString &folder)
@@ -326,6 +330,76 @@ void TestRecordingSession::rowsThatReachNoFileEndTheProgramWithAFailure()
     QVERIFY2(said.contains(QStringLiteral("1 試行をファイル %1 にも").arg(path)), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("それらの試行は失われました")), qPrintable(said));
     QCOMPARE(linesOf(path).size(), 2); // the copy, untouched: its header alone
+}
+
+void TestRecordingSession::filesAreTheSameInEveryLanguage()
+{
+    // The same keys and clicks in each language, each run in a folder of its own.
+    QMap<QString, QString> folders;
+    for (const QString &language : {QStringLiteral("ja"), QStringLiteral("en")}) {
+        m_x = std::make_unique<XSession>(XSession::Screen(), false);
+        QVERIFY2(m_x->ok(), qPrintable(m_x->error()));
+        const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+        m_x->startProgram({QStringLiteral("--language"), language, QStringLiteral("--record"),
+                           folder, QStringLiteral("--observer"), QStringLiteral("P01"),
+                           QStringLiteral("--session"), QStringLiteral("S1")});
+        QVERIFY(m_x->waitForMainWindow(&m_origin));
+        QVERIFY(comparisonShows(50));
+        m_x->pressKey("Up");
+        m_x->pressKey("Up");
+        QVERIFY(comparisonShows(52));
+        m_x->click(m_origin + nextTrialButton);
+        QVERIFY(comparisonShows(50));
+        m_x->click(m_origin + descendingOrder);
+        QVERIFY(comparisonShows(245));
+        m_x->pressKey("Down");
+        QVERIFY(comparisonShows(244));
+        m_x->click(m_origin + closeButton);
+        QCOMPARE(m_x->waitForExit(), 0);
+        // Kept beyond the session, which removes its home folder.
+        const QString kept = QDir::temp().filePath(QStringLiteral("lightness-%1-%2")
+                                                       .arg(QCoreApplication::applicationPid())
+                                                       .arg(language));
+        QDir(kept).removeRecursively();
+        QVERIFY(QDir().mkpath(kept));
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            QVERIFY(QFile::copy(folder + u'/' + name, kept + u'/' + name));
+        folders[language] = kept;
+    }
+
+    const QString stem = QStringLiteral("/sub-P01_ses-S1_task-lightness_run-1_");
+    // The rows but for their times: onset, response_time and duration.
+    const auto withoutTimes = [&](const QString &folder) {
+        QList<QByteArrayList> rows = linesOf(folder + stem + QStringLiteral("beh.tsv"));
+        for (QByteArrayList &row : rows) {
+            if (row.size() == columns) {
+                row.removeAt(11);
+                row.removeAt(10);
+                row.removeAt(1);
+            }
+        }
+        return rows;
+    };
+    const QList<QByteArrayList> japanese = withoutTimes(folders[QStringLiteral("ja")]);
+    QCOMPARE(japanese.size(), 5); // the header, three rows and the end of the last line
+    QCOMPARE(japanese[3].value(11), QByteArray("close"));
+    QCOMPARE(withoutTimes(folders[QStringLiteral("en")]), japanese);
+    for (const char *ending : {"summary.tsv", "summary.json"})
+        QCOMPARE(readFile(folders[QStringLiteral("en")] + stem + QString::fromLatin1(ending)),
+                 readFile(folders[QStringLiteral("ja")] + stem + QString::fromLatin1(ending)));
+    // The sidecars differ in their times and in what they say of the language alone.
+    QMap<QString, QJsonObject> sidecars;
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        QJsonObject sidecar =
+            QJsonDocument::fromJson(readFile(it.value() + stem + QStringLiteral("beh.json")))
+                .object();
+        QCOMPARE(sidecar.take(QStringLiteral("InterfaceLanguage")).toString(), it.key());
+        for (const char *time : {"StartTime", "EndTime"})
+            QVERIFY(!sidecar.take(QString::fromLatin1(time)).toString().isEmpty());
+        sidecars[it.key()] = sidecar;
+        QDir(it.value()).removeRecursively();
+    }
+    QCOMPARE(sidecars[QStringLiteral("en")], sidecars[QStringLiteral("ja")]);
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSession)

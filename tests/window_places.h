@@ -15,6 +15,7 @@ constexpr QPoint testSquareCentre = testImage + squareCentre;
 constexpr QPoint comparisonSquareCentre = comparisonImage + squareCentre;
 constexpr QPoint nextTrialButton(848 + 76, 580 + 20);
 constexpr QPoint saveButton(816 + 12, 592 + 12);
+constexpr QPoint closeButton(888 + 54, 628 + 18);
 constexpr QPoint comparisonField(524 + 20, 600 + 18);
 constexpr QPoint comparisonDownButton(524 + 73 - 10, 600 + 37 - 10); // the field's ▼
 constexpr QPoint testSquareField(260 + 20, 596 + 13);

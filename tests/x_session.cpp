@@ -52,12 +52,15 @@ int ignoreXErrors(Display *, XErrorEvent *)
     return 0;
 }
 
-const QString mainWindowTitle = QStringLiteral("明るさの対比実験（調整法）");
+// The experiment window's title, in the interface's languages.
+const QStringList mainWindowTitles{QStringLiteral("明るさの対比実験（調整法）"),
+                                   QStringLiteral("Lightness contrast (method of adjustment)")};
 
 // The experiment window's title may go on with a session's progress ("… 試行 3 / 24").
 bool titleMatches(const QString &shown, const QString &wanted)
 {
-    return shown == wanted || (wanted == mainWindowTitle && shown.startsWith(wanted + u' '));
+    return shown == wanted ||
+           (mainWindowTitles.contains(wanted) && shown.startsWith(wanted + u' '));
 }
 
 } // namespace
@@ -218,16 +221,24 @@ bool XSession::hasKeyboard(const QString &title)
 
 QString XSession::mainWindowTitleShown()
 {
-    unsigned long id = 0;
-    (void)findWindow(mainWindowTitle, &id);
+    const unsigned long id = windowId();
     return id ? windowTitle(m_display, Window(id)) : QString();
 }
 
 unsigned long XSession::windowId()
 {
     unsigned long id = 0;
-    (void)findWindow(mainWindowTitle, &id);
+    (void)findMainWindow(&id);
     return id;
+}
+
+QRect XSession::findMainWindow(unsigned long *id)
+{
+    for (const QString &title : mainWindowTitles) {
+        if (const QRect window = findWindow(title, id); !window.isNull())
+            return window;
+    }
+    return {};
 }
 
 QList<QPair<unsigned long, QRect>> XSession::mappedWindows(const QString &title, int onlyScreen)
@@ -284,8 +295,9 @@ bool XSession::waitForMainWindow(QPoint *origin, int timeoutMs)
     QRect window;
     const bool shown = pollUntil(
         [&] {
-            window = findWindow(mainWindowTitle);
-            return !window.isNull() && hasKeyboard(mainWindowTitle);
+            unsigned long id = 0;
+            window = findMainWindow(&id);
+            return !window.isNull() && hasKeyboard(windowTitle(m_display, Window(id)));
         },
         timeoutMs);
     *origin = window.topLeft();

@@ -58,6 +58,8 @@ public:
     // The screen rectangle of the mapped top-level window with this title, if there is one. The
     // experiment window's title matches with whatever progress follows it.
     [[nodiscard]] QRect findWindow(const QString &title, unsigned long *id = nullptr);
+    // The experiment window, in whichever language it speaks.
+    [[nodiscard]] QRect findMainWindow(unsigned long *id = nullptr);
     // How many mapped top-level windows have this title, on X screen `screen` (-1: on every one).
     [[nodiscard]] int windowCount(const QString &title, int screen = -1);
     // Gives the keyboard to the window with this title, as a click would with a window manager.

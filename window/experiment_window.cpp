@@ -4,10 +4,12 @@
 #include "controls/frame_watch.h"
 #include "controls/message_box.h"
 #include "design/series.h"
+#include "experiment/observer_texts.h"
 #include "experiment/parameters.h"
 #include "experiment/stimulus.h"
 #include "luminance/luminance_table.h"
 #include "observer_view/observer_view.h"
+#include "platform/translation.h"
 #include "recording/recorder.h"
 #include "stimulus_file/bmp_file.h"
 #include "stimulus_file/default_path.h"
@@ -36,8 +38,15 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
     ui.setupUi(this);
     applyFontsAndColours();
     // Labels size themselves to their text in their font, growing from their top-left corner.
-    for (QLabel *label : findChildren<QLabel *>())
+    // In a translation, whose words may be longer, a label that names the field to its right
+    // keeps its right edge where the window's definition puts it, and grows away from the field.
+    const bool translation = interfaceLanguage() != QStringLiteral("ja");
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const int right = label->geometry().right();
         label->resize(label->sizeHint());
+        if (translation && namesTheFieldToItsRight(label))
+            label->move(right - label->width() + 1, label->y());
+    }
     ui.closeButton->setIcon(closeGlyph());
     ui.savePathField->setText(defaultStimulusPath());
     ui.savePathField->home(false); // show a path from its beginning, like every other field
@@ -64,10 +73,10 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
             &ScreenCheck::observerActed);
     connect(m_screenCheck, &ScreenCheck::checked, this, [this](ReadBack::Verdict verdict) {
         if (verdict == ReadBack::Verdict::Transformed)
-            tellTheExperimenter(
-                QStringLiteral("画面に表示された刺激の明るさが、描いた明るさと一致しません。"
-                               "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
-                               "掛かっています。このままでは刺激を正確に提示できません。"));
+            tellTheExperimenter(translated(
+                "ExperimentWindow", "画面に表示された刺激の明るさが、描いた明るさと一致しません。"
+                                    "画面が各色 8 ビットで表示していないか、色の補正や拡大が"
+                                    "掛かっています。このままでは刺激を正確に提示できません。"));
     });
     // The status's place, and the window's width as laid out, which a longer status may not pass.
     m_statusCorner = ui.recordingStatus->pos();
@@ -114,6 +123,9 @@ void ExperimentWindow::connectRecorder()
             m_recorder->screenChecked(verdict);
     });
     connect(m_recorder, &Recorder::statusChanged, this, &ExperimentWindow::showRecordingStatus);
+    // While the window is there, the experimenter reads what went wrong in a box over it.
+    connect(m_recorder, &Recorder::problem, this, &ErrorBox::show);
+    connect(m_recorder, &Recorder::rowsLostAtEnd, this, &ErrorBox::show);
     m_recorder->setFieldReader([this] { return fieldTexts(); });
     showRecordingStatus();
 }
@@ -218,7 +230,7 @@ void ExperimentWindow::fillFieldsFromDesign()
 
 void ExperimentWindow::showProgress()
 {
-    setWindowTitle(QStringLiteral("%1 試行 %2 / %3")
+    setWindowTitle(translated("ExperimentWindow", "%1 試行 %2 / %3")
                        .arg(m_title)
                        .arg(m_series->position() + 1)
                        .arg(m_series->trials().size()));
@@ -273,14 +285,16 @@ void ExperimentWindow::completeSeries()
     ui.nextTrialButton->setEnabled(false);
     ui.orderGroup->setEnabled(false);
     ui.comparisonField->setFocus();
-    setWindowTitle(
-        QStringLiteral("%1 全 %2 試行 終了").arg(m_title).arg(m_series->trials().size()));
+    setWindowTitle(translated("ExperimentWindow", "%1 全 %n 試行 終了", nullptr,
+                              int(m_series->trials().size()))
+                       .arg(m_title));
     if (m_pacedInterval && m_observerView) {
         m_pace = Pace::Done;
-        m_observerView->showText(QStringLiteral("終わりました。ありがとうございました。"));
+        m_observerView->showText(observerClosingText());
     }
-    ErrorBox::inform(QStringLiteral("系列の %1 試行がすべて終わりました。記録はここまでです")
-                         .arg(m_series->trials().size()));
+    ErrorBox::inform(translated("ExperimentWindow",
+                                "系列の %n 試行がすべて終わりました。記録はここまでです", nullptr,
+                                int(m_series->trials().size())));
 }
 
 void ExperimentWindow::selectOrder(PresentationOrder order)
@@ -409,10 +423,7 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
                 [this] { reportFailures([this] { stimuliGone(); }); });
         m_observerView->setPaced(true);
         m_pace = Pace::Instruction;
-        m_observerView->showText(QStringLiteral(
-            "↑↓ で動く四角の明るさを、もう一方の四角と同じに見えるように合わせてください。"
-            "PageUp / PageDown で 10 段ずつ動きます。合ったら Enter を押してください。"
-            "Enter で始めます。"));
+        m_observerView->showText(observerInstruction());
         m_observerView->activateWindow();
         m_observerView->setFocus();
     }
@@ -420,8 +431,9 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
     const QRect stimuli = m_observerView->stimulusArea();
     if (!m_observerView->rect().contains(stimuli))
         tellTheExperimenter(
-            QStringLiteral("観察者の画面（%1×%2）は刺激（%3×%4）より狭く、刺激の一部が画面の外に"
-                           "はみ出して見えません。倍率を下げるか、広い画面を使ってください。")
+            translated("ExperimentWindow",
+                       "観察者の画面（%1×%2）は刺激（%3×%4）より狭く、刺激の一部が画面の外に"
+                       "はみ出して見えません。倍率を下げるか、広い画面を使ってください。")
                 .arg(m_observerView->width())
                 .arg(m_observerView->height())
                 .arg(stimuli.width())
@@ -441,17 +453,19 @@ void ExperimentWindow::showObserverView(QScreen *screen, int backgroundGrey,
         if (m_recorder)
             m_recorder->screenChecked(verdict);
         if (verdict == ReadBack::Verdict::Transformed)
-            tellTheExperimenter(QStringLiteral(
-                "観察者の画面に表示された刺激の明るさが、描いた明るさと一致しません。"
-                "その画面が各色 8 ビットで表示していないか、色の補正や拡大が"
-                "掛かっています。このままでは刺激を正確に提示できません。"));
+            tellTheExperimenter(
+                translated("ExperimentWindow",
+                           "観察者の画面に表示された刺激の明るさが、描いた明るさと一致しません。"
+                           "その画面が各色 8 ビットで表示していないか、色の補正や拡大が"
+                           "掛かっています。このままでは刺激を正確に提示できません。"));
     });
     connect(m_observerView, &ObserverView::screenLost, this, [this] {
         m_observerView->deleteLater();
         // Nothing more reaches that screen: what waited for its background goes on.
         reportFailures([this] { stimuliGone(); });
-        tellTheExperimenter(QStringLiteral("観察者の画面がなくなりました。観察者の表示を閉じ、"
-                                           "この画面で実験を続けます。"));
+        tellTheExperimenter(translated("ExperimentWindow",
+                                       "観察者の画面がなくなりました。観察者の表示を閉じ、"
+                                       "この画面で実験を続けます。"));
     });
     if (m_recorder)
         m_recorder->setScreen(screen);
@@ -497,9 +511,10 @@ void ExperimentWindow::showRecordingStatus()
 {
     // Where the window says that nothing is recorded, it says what is.
     const qsizetype waiting = m_recorder->waitingTrials();
-    QString text = QStringLiteral("記録中: %1 試行").arg(m_recorder->recordedTrials());
+    QString text =
+        translated("ExperimentWindow", "記録中: %n 試行", nullptr, m_recorder->recordedTrials());
     if (waiting > 0)
-        text += QStringLiteral("（%1 試行が書き込み待ち）").arg(waiting);
+        text += translated("ExperimentWindow", "（%n 試行が書き込み待ち）", nullptr, int(waiting));
     ui.recordingStatus->setText(text);
     QPalette palette = ui.recordingStatus->palette();
     palette.setColor(QPalette::WindowText, waiting > 0 ? QColor(255, 0, 0) : QColor(0, 128, 128));
@@ -556,6 +571,13 @@ void ExperimentWindow::applyWindowFont()
     windowFont.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
     windowFont.setPixelSize(19);
     setFont(windowFont);
+}
+
+bool ExperimentWindow::namesTheFieldToItsRight(const QLabel *label) const
+{
+    return label == ui.testSurroundLabel || label == ui.testSquareLabel ||
+           label == ui.comparisonSurroundLabel || label == ui.startValuesLabel ||
+           label == ui.sideLabel || label == ui.comparisonLabel;
 }
 
 void ExperimentWindow::applyFontsAndColours()

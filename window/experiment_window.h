@@ -41,10 +41,14 @@ enum class TrialEnd;
 // With a Recorder, the end of each trial (the next trial, a switch of the order, closing) writes
 // the trial's row before anything else happens, but for the observer's confirmation, which takes
 // the stimuli off the observer's screen first; a key press never touches the disk. A trial's
-// times count from the moment its stimuli have been handed to the display server. With a
-// Series, each trial first fills the fields its design row names; "次の試行" goes on to the next
-// planned trial, a switch of the order starts the current one again, and after the last one the
-// window says that the series is complete.
+// times count from the moment its stimuli have been handed to the display server. The recorder
+// (recording/) counts the trial, hands its row to the run's files (run_files/) and keeps the
+// sidecar and summary (analysis/) up to date; it shows nothing itself: what it says went wrong
+// comes back by its signals, and this window shows it in a box.
+//
+// With a Series, each trial first fills the fields its design row names; "次の試行" goes on to the
+// next planned trial, a switch of the order starts the current one again, and after the last one
+// the window says that the series is complete.
 //
 // Each field is read at the moment it is used. Handlers call one another directly and let
 // failures propagate, so a handler stops where it failed and keeps what it had drawn; the
@@ -108,6 +112,7 @@ private:
     [[nodiscard]] std::optional<PresentationOrder> selectedOrder() const;
     void applyWindowFont();
     void applyFontsAndColours();
+    [[nodiscard]] bool namesTheFieldToItsRight(const QLabel *label) const;
 
     Recorder *m_recorder = nullptr;
     Series *m_series = nullptr;

@@ -1,0 +1,39 @@
+#include "platform/translation.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace {
+
+QTranslator *translation = nullptr;
+
+} // namespace
+
+QString translated(const char *context, const char *source, const char *disambiguation, int n)
+{
+    QString text;
+    if (translation)
+        text = translation->translate(context, source, disambiguation, n);
+    if (text.isEmpty())
+        text = QString::fromUtf8(source);
+    if (n >= 0)
+        text.replace(QStringLiteral("%n"), QString::number(n));
+    return text;
+}
+
+void useTranslation(QTranslator *translator)
+{
+    translation = translator;
+    installTranslation();
+}
+
+void installTranslation()
+{
+    if (translation && QCoreApplication::instance())
+        QCoreApplication::installTranslator(translation);
+}
+
+QString interfaceLanguage()
+{
+    return translation ? translation->language() : QStringLiteral("ja");
+}
