@@ -16,7 +16,8 @@ namespace {
 struct ProgramOption
 {
     QCommandLineOption option;
-    QStringList needs = {}; // by name, in the order they are checked
+    // By name, in the order they are checked; "a|b" for either, named by the first.
+    QStringList needs = {};
 };
 
 // Every option, in the order the help lists them. The parser and the help both take them from
@@ -28,16 +29,27 @@ const QList<ProgramOption> &programOptions()
             QStringLiteral("record"),
             QStringLiteral("試行ごとの結果を<フォルダ>に記録します（なければ作ります）。"),
             QStringLiteral("フォルダ"))},
+        {QCommandLineOption(
+            QStringLiteral("bids-dataset"),
+            QStringLiteral("--record の代わりに、BIDS データセット<フォルダ>に記録します（各ランは "
+                           "sub-<ID>/ses-<ラベル>/beh/ に、要約と図は derivatives/lightness/ に。な"
+                           "ければ作ります）。"),
+            QStringLiteral("フォルダ"))},
+        {QCommandLineOption(QStringLiteral("dataset-name"),
+                            QStringLiteral("データセットの説明（dataset_description.json）を作ると"
+                                           "きの名前。既定はフォルダの名前です。"),
+                            QStringLiteral("名前")),
+         {QStringLiteral("bids-dataset")}},
         {QCommandLineOption(QStringLiteral("observer"),
                             QStringLiteral("観察者の ID（英字と数字だけ、64 文字まで）。--record "
                                            "には必ず添えます。"),
                             QStringLiteral("ID")),
-         {QStringLiteral("record")}},
+         {QStringLiteral("record|bids-dataset")}},
         {QCommandLineOption(QStringLiteral("session"),
                             QStringLiteral("セッションのラベル（英字と数字だけ、64 文字まで）。既定"
                                            "は今日の日付（例 20261215）。"),
                             QStringLiteral("ラベル")),
-         {QStringLiteral("record")}},
+         {QStringLiteral("record|bids-dataset")}},
         {QCommandLineOption(QStringLiteral("design"),
                             QStringLiteral("試行を<ファイル>の表から作ります（UTF-8、タブ区切り、."
                                            "csv ならカンマ区切り、%1 MiB まで）。")
@@ -67,7 +79,7 @@ const QList<ProgramOption> &programOptions()
         {QCommandLineOption(QStringLiteral("resume"),
                             QStringLiteral("同じ観察者とセッションの最後の記録を、途切れた試行から"
                                            "続けます。")),
-         {QStringLiteral("record")}},
+         {QStringLiteral("record|bids-dataset")}},
         {QCommandLineOption(
             QStringLiteral("observer-screen"),
             QStringLiteral("刺激だけを画面<番号>に全画面で見せます（番号は --list-screens）。"),
@@ -215,6 +227,11 @@ CommandLine reportCommand(const QCommandLineParser &parser)
     settings.out = parser.isSet(out) ? parser.value(out) : settings.folder;
     if (settings.folder.isEmpty() || settings.out.isEmpty())
         return refuse(QStringLiteral("--report と --out にはフォルダを指定します"));
+    // A BIDS dataset holds only what BIDS knows in its root: the report is a derivative of it.
+    if (!parser.isSet(out) && isDataset(settings.folder)) {
+        settings.dataset = settings.folder;
+        settings.out = groupReportFolder(settings.folder);
+    }
     CommandLine command;
     command.action = CommandLine::Action::Report;
     command.report = settings;
@@ -342,8 +359,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (parser.values(name).size() > 1)
             return refuse(QStringLiteral("--%1 が二度以上あります").arg(name));
         for (const QString &needed : each.needs) {
-            if (parser.isSet(name) && !parser.isSet(needed))
-                return refuse(QStringLiteral("--%1 は --%2 と一緒に使います").arg(name, needed));
+            const QStringList either = needed.split(u'|');
+            if (parser.isSet(name) &&
+                std::none_of(either.cbegin(), either.cend(),
+                             [&parser](const QString &option) { return parser.isSet(option); }))
+                return refuse(
+                    QStringLiteral("--%1 は --%2 と一緒に使います").arg(name, either.first()));
         }
     }
 
@@ -412,14 +433,27 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         run.design = design;
     }
 
-    if (!isSet("record"))
+    if (isSet("record") && isSet("bids-dataset"))
+        return refuse(QStringLiteral("--record と --bids-dataset は一緒には使えません"));
+    if (!isSet("record") && !isSet("bids-dataset"))
         return run;
     RecordingSettings recording;
-    recording.folder = value("record");
-    if (recording.folder.isEmpty())
-        return refuse(QStringLiteral("--record には記録するフォルダを指定します"));
-    if (!isSet("observer"))
-        return refuse(QStringLiteral("--record には --observer <ID> が要ります"));
+    if (isSet("record")) {
+        recording.folder = value("record");
+        if (recording.folder.isEmpty())
+            return refuse(QStringLiteral("--record には記録するフォルダを指定します"));
+        if (!isSet("observer"))
+            return refuse(QStringLiteral("--record には --observer <ID> が要ります"));
+    } else {
+        DatasetSettings dataset{value("bids-dataset"), value("dataset-name")};
+        if (dataset.root.isEmpty())
+            return refuse(QStringLiteral("--bids-dataset にはデータセットのフォルダを指定します"));
+        if (isSet("dataset-name") && dataset.name.trimmed().isEmpty())
+            return refuse(QStringLiteral("--dataset-name には名前を指定します"));
+        if (!isSet("observer"))
+            return refuse(QStringLiteral("--bids-dataset には --observer <ID> が要ります"));
+        run.dataset = dataset;
+    }
     recording.observer = value("observer");
     if (const QString problem = labelProblem(QStringLiteral("観察者の ID "), recording.observer);
         !problem.isEmpty())
@@ -431,6 +465,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         !problem.isEmpty())
         return refuse(problem);
     recording.resume = isSet("resume");
+    if (run.dataset) {
+        recording.folder = runFolder(run.dataset->root, recording.observer, recording.session);
+        recording.summaryFolder =
+            summaryFolder(run.dataset->root, recording.observer, recording.session);
+    }
     run.recording = recording;
     return run;
 }
