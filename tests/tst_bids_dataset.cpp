@@ -72,6 +72,13 @@ QMap<QString, QByteArray> everythingIn(const QString &folder)
     return found;
 }
 
+// The settings that a summary counts in its first condition in the ascending order.
+QByteArray ascendingSettings(const QString &summaryPath)
+{
+    const QList<QByteArray> lines = readFile(summaryPath).split('\n');
+    return lines.value(1).split('\t').value(lines.first().split('\t').indexOf("n_ascending"));
+}
+
 // The settings the program records a run of the dataset with, as main() makes them.
 RecordingSettings inDataset(const QString &root, const QString &who = observer,
                             const QString &when = session)
@@ -143,6 +150,7 @@ private slots:
     void aStartThatFailsForRoomLeavesNoRun_data();
     void aStartThatFailsForRoomLeavesNoRun();
     void resumeGoesOnInTheDataset();
+    void waitingRowsAreTakenBackInTheDataset();
     void reportOfTheDatasetIsThatOfTheSameRunsRecorded();
 
 private:
@@ -732,13 +740,39 @@ void TestBidsDataset::resumeGoesOnInTheDataset()
         QString(results).replace(QStringLiteral("run-1"), QStringLiteral("run-2"))));
     // The summary in the derivatives counts every setting; the sidecar is still the run's own
     // alone, with its resumption.
-    const QList<QByteArray> summary = readFile(m_recorder->summaryPath()).split('\n');
-    const qsizetype count = summary.first().split('\t').indexOf("n_ascending");
-    QCOMPARE(summary.value(1).split('\t').value(count), QByteArray("5"));
+    QCOMPARE(ascendingSettings(m_recorder->summaryPath()), QByteArray("5"));
     const QJsonObject sidecar = jsonOf(m_recorder->sidecarPath());
     QCOMPARE(sidecar.value(QStringLiteral("Resumed")).toArray().size(), 1);
     QVERIFY(!sidecar.contains(QStringLiteral("trial")));
     QCOMPARE(readFile(participantsPath(root)), QByteArray("participant_id\nsub-P01\n"));
+}
+
+void TestBidsDataset::waitingRowsAreTakenBackInTheDataset()
+{
+    // Trials 3 and 4 find the results saved over by another program after trial 2: they wait in
+    // the home folder; the program is killed, and the resumed run takes them in.
+    const QString root = m_folder->filePath(QStringLiteral("study"));
+    startInDataset(root);
+    trials({"1", "2"});
+    const QString results = m_recorder->resultsPath();
+    QVERIFY(saveOver(results, readFile(results)));
+    trials({"3", "4"});
+    QCOMPARE(m_recorder->waitingTrials(), 2);
+    const QString copy = QDir::home().filePath(QFileInfo(results).fileName());
+    QCOMPARE(readFile(copy).count('\n'), 1 + 2);
+    stop(); // nothing more is written, as after kill -9
+
+    const RecordedRun run = readNewestRun(inDataset(root), tsvHeader());
+    QCOMPARE(run.keptLines.count('\n'), 2);
+    startInDataset(root, observer, session, &run);
+    QVERIFY(!QFileInfo::exists(copy));
+    m_window->close();
+    QStringList trials;
+    for (const QByteArray &line : readFile(results).split('\n').mid(1, 5))
+        trials << QString::fromUtf8(line.split('\t').first());
+    QCOMPARE(trials, (QStringList{"1", "2", "3", "4", "5"}));
+    QCOMPARE(readFile(results).count('\n'), 1 + 5);
+    QCOMPARE(ascendingSettings(m_recorder->summaryPath()), QByteArray("5"));
 }
 
 void TestBidsDataset::reportOfTheDatasetIsThatOfTheSameRunsRecorded()
