@@ -42,6 +42,16 @@ QString derivativeDescriptionPath(const QString &root)
     return descriptionPath(derivativesFolder(root));
 }
 
+QString taskPath(const QString &root)
+{
+    return inRoot(root, QStringLiteral("task-lightness_beh.json"));
+}
+
+QString participantsDictionaryPath(const QString &root)
+{
+    return inRoot(root, QStringLiteral("participants.json"));
+}
+
 Failure unreadable(const QString &path, const QString &why)
 {
     return Failure(QStringLiteral("ファイル %1 を読めません: %2").arg(path, why));
@@ -150,16 +160,6 @@ struct FoundFiles
     std::optional<QJsonObject> derivativeDescription;
 };
 
-QString taskPath(const QString &root)
-{
-    return inRoot(root, QStringLiteral("task-lightness_beh.json"));
-}
-
-QString participantsDictionaryPath(const QString &root)
-{
-    return inRoot(root, QStringLiteral("participants.json"));
-}
-
 FoundFiles readDatasetFiles(const DatasetSettings &dataset)
 {
     const QString &root = dataset.root;
@@ -172,15 +172,7 @@ FoundFiles readDatasetFiles(const DatasetSettings &dataset)
                                      "--dataset-name で名前を指定してください")
                           .arg(root));
     found.task = readObject(taskPath(root));
-    const QString participants = participantsPath(root);
-    if (QFileInfo(participants).exists() || QFileInfo(participants).isSymLink()) {
-        QFile file(participants);
-        if (!file.open(QIODevice::ReadOnly))
-            throw unreadable(participants, file.errorString());
-        if (const QString problem = participantsProblem(file.readAll()); !problem.isEmpty())
-            throw unreadable(participants, problem);
-        found.participants = true;
-    }
+    found.participants = readParticipants(root).has_value();
     found.participantsDictionary = readObject(participantsDictionaryPath(root));
     found.derivativeDescription = readObject(derivativeDescriptionPath(root));
     if (found.derivativeDescription)

@@ -82,23 +82,30 @@ QByteArray withParticipant(const QByteArray &table, const QString &observer)
     return added + lineEnd;
 }
 
+std::optional<QByteArray> readParticipants(const QString &root)
+{
+    const QString path = participantsPath(root);
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return std::nullopt;
+    const auto unreadable = [&path](const QString &why) {
+        return Failure(QStringLiteral("ファイル %1 を読めません: %2").arg(path, why));
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw unreadable(file.errorString());
+    const QByteArray table = file.readAll();
+    if (const QString problem = participantsProblem(table); !problem.isEmpty())
+        throw unreadable(problem);
+    return table;
+}
+
 void addParticipant(const QString &root, const QString &observer)
 {
     const DatasetLock lock(root);
-    const QString path = participantsPath(root);
-    QByteArray table = emptyParticipants();
-    bool found = false;
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(
-                QStringLiteral("ファイル %1 を読めません: %2").arg(path, file.errorString()));
-        table = file.readAll();
-        found = true;
-    }
-    if (const QString problem = participantsProblem(table); !problem.isEmpty())
-        throw Failure(QStringLiteral("ファイル %1 を読めません: %2").arg(path, problem));
+    // Made again if it went after the dataset's files were made.
+    const std::optional<QByteArray> found = readParticipants(root);
+    const QByteArray table = found.value_or(emptyParticipants());
     const QByteArray added = withParticipant(table, observer);
     if (added != table || !found)
-        replaceWholeFile(path, added);
+        replaceWholeFile(participantsPath(root), added);
 }

@@ -6,11 +6,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The table's name in the dataset's root.
 [[nodiscard]] QString participantsPath(const QString &root);
 
 // The header of a table that has no participant yet.
 [[nodiscard]] QByteArray emptyParticipants();
+
+// The dataset's table as it stands; none when there is none. Throws a Failure naming the file
+// when it cannot be read or is not such a table.
+[[nodiscard]] std::optional<QByteArray> readParticipants(const QString &root);
 
 // Why the bytes are not such a table (not UTF-8, no header, another first column, a row with
 // another number of cells than the header); empty when they are.
