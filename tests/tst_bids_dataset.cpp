@@ -801,8 +801,16 @@ void TestBidsDataset::reportOfTheDatasetIsThatOfTheSameRunsRecorded()
 
     const QString flatOut = m_folder->filePath(QStringLiteral("flat report"));
     QCOMPARE(runProgram({QStringLiteral("--report"), flat, QStringLiteral("--out"), flatOut}), 0);
+    // A dataset whose derivative dataset has no description yet: the report makes it.
+    const QString derivative =
+        root + QStringLiteral("/derivatives/lightness/dataset_description.json");
+    QVERIFY(QFile::remove(derivative));
     const QMap<QString, QByteArray> before = everythingIn(root);
     QCOMPARE(runProgram({QStringLiteral("--report"), root}), 0);
+    QCOMPARE(jsonOf(derivative).value(QStringLiteral("DatasetType")).toString(),
+             QStringLiteral("derivative"));
+    QCOMPARE(jsonOf(derivative).value(QStringLiteral("Name")).toString(),
+             QStringLiteral("study: lightness summaries"));
     const QString group = groupReportFolder(root);
     QCOMPARE(group, root + QStringLiteral("/derivatives/lightness/group"));
     const QByteArray table = readFile(group + QStringLiteral("/group_summary.tsv"));
@@ -810,8 +818,9 @@ void TestBidsDataset::reportOfTheDatasetIsThatOfTheSameRunsRecorded()
     QCOMPARE(table.count('\n'), 1 + 2 * 1 + 1); // observers × the one condition, and the group
     QCOMPARE(jsonOf(group + QStringLiteral("/group_summary.json")),
              jsonOf(flatOut + QStringLiteral("/group_summary.json")));
-    // Only the report's files are new; nothing in the raw data changed.
+    // Only the report's files and that description are new; nothing in the raw data changed.
     QMap<QString, QByteArray> after = everythingIn(root);
+    after.remove(QStringLiteral("derivatives/lightness/dataset_description.json"));
     for (const char *name : {"", "/group_summary.tsv", "/group_summary.json", "/group_summary.svg",
                              "/group_summary.png"})
         after.remove(QStringLiteral("derivatives/lightness/group") + QLatin1String(name));
