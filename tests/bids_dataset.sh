@@ -1,10 +1,11 @@
 #!/bin/sh
 # A whole BIDS dataset made by the built program, as testing rooms make one: two observers started
 # at the same moment into a dataset that does not exist yet, two sessions each, a second run of a
-# session, a run resumed while a second program that would write it is refused, and the group
-# report. The BIDS validator then finds no error in it and only the warnings that the README lists,
-# participants.tsv has each observer once, and the runs are where and as they should be. Prints the
-# dataset's tree, as the README shows it. Usage: bids_dataset.sh LIGHTNESS_PROGRAM
+# session with columns that the others lack, a run resumed while a second program that would write
+# it is refused, and the group report. The BIDS validator then finds no error in it and only the
+# warnings that the README lists, participants.tsv has each observer once, and the runs are where
+# and as they should be. Prints the dataset's tree, as the README shows it.
+# Usage: bids_dataset.sh LIGHTNESS_PROGRAM
 set -eu
 program=$1
 validator="${LIGHTNESS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lightness}/bids-validator-1.15.0/node_modules/.bin/bids-validator"
@@ -52,9 +53,14 @@ for session in S1 S2; do
     end "$second"
 done
 
-# P02's second run of S2; then P01's S2 resumed, while a second program that would resume it too
-# is refused, naming the run's results, and changes nothing.
-start again P02 S2
+# P02's second run of S2, with every column the program writes (a design, the observer's screen,
+# cd/m²), which the first runs lack; then P01's S2 resumed, while a second program that would
+# resume it too is refused, naming the run's results, and changes nothing.
+printf 'condition\tcomparison_position\torder\ndark\tleft\tascending\nlight\tright\tdescending\n' \
+    > "$root/design.tsv"
+printf 'grey_level\tluminance\n0\t0.4\n128\t38.5\n255\t160.2\n' > "$root/screen.tsv"
+start again P02 S2 --design "$root/design.tsv" --observer-screen 0 --observer-paced \
+    --inter-trial 500 --luminance "$root/screen.tsv"
 wait_for "$(beh P02 S2 2).json" '"ScreenCheck"'
 end "$again"
 start resumed P01 S2 --resume
@@ -69,6 +75,8 @@ end "$resumed"
 [ "$(cut -f1,15 "$(beh P01 S2 1).tsv")" = "$(printf 'trial\tended_by\n1\tsignal\n2\tsignal')" ] ||
     fail "the resumed run does not hold both trials: $(cat "$(beh P01 S2 1).tsv")"
 [ ! -e "$(beh P01 S2 2).tsv" ] || fail "the resumed run was recorded as a new one"
+head -n 1 "$(beh P02 S2 2).tsv" | grep -q 'condition.*comparison_position.*final_luminance' ||
+    fail "P02's second run lacks its columns"
 
 "$program" --report "$dataset" > "$root/report.log" 2>&1 || fail "the report failed"
 for file in group_summary.tsv group_summary.json group_summary.svg group_summary.png; do
