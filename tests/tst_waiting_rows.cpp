@@ -47,17 +47,6 @@ QStringList trialsFromTo(int first, int last)
     return trials;
 }
 
-// Another program saves a copy of the file over it, as an editor or a sync tool does.
-bool saveOver(const QString &path, const QByteArray &bytes)
-{
-    QFile copy(path + QStringLiteral(".saved"));
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
-        return false;
-    copy.close();
-    return std::rename(QFile::encodeName(copy.fileName()).constData(),
-                       QFile::encodeName(path).constData()) == 0;
-}
-
 QJsonObject readJson(const QString &path)
 {
     return QJsonDocument::fromJson(readFile(path)).object();
