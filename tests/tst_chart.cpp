@@ -496,6 +496,21 @@ void TestChart::eachObserverKeepsAMarkOfTheirOwn()
                 QStringLiteral("観察者 %1 人").arg(observers));
         }));
 
+    // Spread sideways over their column, each observer a place of their own in it, so that dots
+    // of like settings do not cover one another.
+    for (int column = 0; column < 2; ++column) {
+        QList<double> places;
+        for (const SvgMark &dot : std::as_const(dots)) {
+            if (svg.columnAt(dot.centre.x(), 2) == column)
+                places << dot.centre.x();
+        }
+        std::sort(places.begin(), places.end());
+        QCOMPARE(places.size(), observers);
+        for (qsizetype i = 1; i < places.size(); ++i)
+            QVERIFY2(places[i] - places[i - 1] > 0.01,
+                     qPrintable(QStringLiteral("two observers at %1").arg(places[i])));
+    }
+
     // The mean and its bar drawn after every dot, and seen in the PNG.
     int lastDot = 0;
     for (const SvgMark &dot : std::as_const(dots))
