@@ -19,6 +19,10 @@
 #include <QTest>
 #include <QUrl>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QColor ascendingColour(0, 114, 178);
@@ -74,14 +78,27 @@ QImage inChromium(const QString &svg, QSize size, QString *error)
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     QTemporaryDir profile;
     const QString shot = profile.filePath(QStringLiteral("shot.png"));
+    // A quiet browser: no connections of its own, which a closed network would refuse.
+    QStringList options{QStringLiteral("--headless"),
+                        QStringLiteral("--disable-gpu"),
+                        QStringLiteral("--disable-quic"),
+                        QStringLiteral("--no-first-run"),
+                        QStringLiteral("--disable-background-networking"),
+                        QStringLiteral("--disable-component-update"),
+                        QStringLiteral("--disable-sync"),
+                        QStringLiteral("--hide-scrollbars"),
+                        QStringLiteral("--force-device-scale-factor=1"),
+                        QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("p")),
+                        QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                        QStringLiteral("--screenshot=") + shot,
+                        QUrl::fromLocalFile(svg).toString()};
+#ifdef Q_OS_UNIX
+    // Chromium will not start as root inside its own sandbox; an ordinary user keeps it.
+    if (geteuid() == 0)
+        options.prepend(QStringLiteral("--no-sandbox"));
+#endif
     QProcess browser;
-    browser.start(chromium,
-                  {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                   QStringLiteral("--disable-gpu"), QStringLiteral("--hide-scrollbars"),
-                   QStringLiteral("--force-device-scale-factor=1"),
-                   QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("p")),
-                   QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
-                   QStringLiteral("--screenshot=") + shot, QUrl::fromLocalFile(svg).toString()});
+    browser.start(chromium, options);
     if (!browser.waitForFinished(120000) || !QFileInfo::exists(shot)) {
         *error = QStringLiteral("Chromium made no picture: ") +
                  QString::fromLocal8Bit(browser.readAllStandardError());
