@@ -163,6 +163,9 @@ private:
               const RecordedRun *resumed = nullptr, qsizetype position = 0,
               std::optional<int> pacedInterval = std::nullopt);
     void closeWithoutAWord(); // as a crash would: nothing more is written
+    // The first three trials, and then the program killed: the results' path.
+    [[nodiscard]] QString recordThreeTrials(const DesignFile &design, const SeriesOptions &chosen,
+                                            const QString &folder);
     void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
     void pressUp(int times)
     {
@@ -239,6 +242,19 @@ void TestDesignWindow::closeWithoutAWord()
     m_window.reset();
     m_recorder.reset();
     m_series.reset();
+}
+
+QString TestDesignWindow::recordThreeTrials(const DesignFile &design, const SeriesOptions &chosen,
+                                            const QString &folder)
+{
+    open(design, chosen, folder);
+    for (int trial = 0; trial < 3; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    const QString results = m_recorder->resultsPath();
+    closeWithoutAWord();
+    return results;
 }
 
 void TestDesignWindow::fieldsFollowTheDesignRowByRow()
@@ -917,13 +933,7 @@ void TestDesignWindow::aWholeLastRowWithoutItsLineEndIsNotDropped()
     const QString folder = m_folder->filePath(QStringLiteral("data"));
     const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
     const SeriesOptions chosen{2, true, 5, 77};
-    open(design, chosen, folder);
-    for (int trial = 0; trial < 3; ++trial) {
-        observe(trial);
-        nextTrial();
-    }
-    const QString results = m_recorder->resultsPath();
-    closeWithoutAWord();
+    const QString results = recordThreeTrials(design, chosen, folder);
     const QByteArray written = readFile(results);
     const QByteArray lastRow = written.chopped(1).mid(written.chopped(1).lastIndexOf('\n') + 1);
     {
@@ -961,13 +971,7 @@ void TestDesignWindow::partOfARowThatACrashLeftIsTakenBack()
     const QString folder = m_folder->filePath(QStringLiteral("data"));
     const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
     const SeriesOptions chosen{2, true, 5, 77};
-    open(design, chosen, folder);
-    for (int trial = 0; trial < 3; ++trial) {
-        observe(trial);
-        nextTrial();
-    }
-    const QString results = m_recorder->resultsPath();
-    closeWithoutAWord();
+    const QString results = recordThreeTrials(design, chosen, folder);
     const QByteArray written = readFile(results);
     QByteArray nextRow = written.chopped(1).mid(written.chopped(1).lastIndexOf('\n') + 1) + '\n';
     nextRow.replace(0, 1, "4");
