@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -38,19 +39,41 @@ void removeFolders(const QStringList &folders)
         QDir().rmdir(folder);
 }
 
+QString summaryStemIn(const QString &summaryFolder, const QString &stem)
+{
+    return summaryFolder.isEmpty()
+               ? stem
+               : QDir(summaryFolder).absoluteFilePath(QFileInfo(stem).fileName());
+}
+
 } // namespace
 
 RunFiles::RunFiles(const RecordingSettings &settings, ColumnSet columns, const QString &startTime)
     : m_madeFolders(createFolder(settings.folder))
 {
+    const QString &summaryFolder = settings.summaryFolder;
+    if (!summaryFolder.isEmpty()) {
+        try {
+            // The deepest first: the summary's folders before those of the results, which may
+            // hold them.
+            m_madeFolders = createFolder(summaryFolder) + m_madeFolders;
+        } catch (const Failure &) {
+            removeFolders(m_madeFolders);
+            throw;
+        }
+        removeLeftovers(summaryFolder, settings.folder);
+    }
     removeLeftovers(settings.folder);
     removeCopiesTakenIn(settings.folder, settings.observer, settings.session);
     const QDir folder(settings.folder);
     // Above every run that has any file at all: no run's files are ever overwritten, continued or
     // reached through a link.
-    for (int run = highestRun(settings.folder, settings.observer, settings.session) + 1; !m_results;
-         ++run) {
+    int highest = highestRun(settings.folder, settings.observer, settings.session);
+    if (!summaryFolder.isEmpty())
+        highest = std::max(highest, highestRun(summaryFolder, settings.observer, settings.session));
+    for (int run = highest + 1; !m_results; ++run) {
         m_stem = folder.absoluteFilePath(runStem(settings.observer, settings.session, run));
+        m_summaryStem = summaryStemIn(summaryFolder, m_stem);
         const QString tsv = m_stem + QStringLiteral("_beh.tsv");
         try {
             m_results = std::make_shared<ResultsFile>(tsv, tsvHeader(columns));
@@ -66,13 +89,23 @@ RunFiles::RunFiles(const RecordingSettings &settings, ColumnSet columns, const Q
                        tsvHeader(columns));
 }
 
-RunFiles::RunFiles(const RecordedRun &run, ColumnSet columns, const QString &startTime)
+RunFiles::RunFiles(const RecordedRun &run, const QString &summaryFolder, ColumnSet columns,
+                   const QString &startTime)
     : m_results(run.results), m_run(run.run),
-      m_stem(m_results->path().chopped(int(qstrlen("_beh.tsv"))))
+      m_stem(m_results->path().chopped(int(qstrlen("_beh.tsv")))),
+      m_summaryStem(summaryStemIn(summaryFolder, m_stem))
 {
     // What a program killed while replacing this run's sidecar or summary left beside them.
-    removeLeftovers(QFileInfo(m_results->path()).absolutePath());
+    const QString resultsFolder = QFileInfo(m_results->path()).absolutePath();
+    removeLeftovers(resultsFolder);
     removeLeftoversOf(m_stem);
+    if (!summaryFolder.isEmpty()) {
+        // Made again if it went meanwhile; where it cannot be, the summary's failure is said as
+        // any other's.
+        QDir().mkpath(summaryFolder);
+        removeLeftovers(summaryFolder, resultsFolder);
+        removeLeftoversOf(m_summaryStem);
+    }
     // The rows that waited in the home folder go where they belong first.
     if (!run.keptLines.isEmpty() && !m_results->append(run.keptLines))
         throw Failure(translated("RunFiles", "控えてあった試行をファイル %1 に書き込めません: %2")
@@ -100,6 +133,8 @@ void RunFiles::removeAll()
     // Every file of the run is this start's own, for the run's number was above every file's.
     m_results.reset();
     removeRunFiles(m_stem);
+    if (m_summaryStem != m_stem)
+        removeRunFiles(m_summaryStem);
     removeFolders(m_madeFolders);
 }
 

@@ -77,13 +77,14 @@ void removeRunFiles(const QString &stem)
     removeLeftoversOf(stem);
 }
 
-void removeLeftovers(const QString &folder)
+void removeLeftovers(const QString &folder, const QString &resultsFolder)
 {
     const QDir dir(folder);
+    const QDir results(resultsFolder.isEmpty() ? folder : resultsFolder);
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch match = leftoverName().match(entry);
-        if (match.hasMatch() &&
-            !isBeingRecorded(dir.absoluteFilePath(match.captured(1) + QStringLiteral("_beh.tsv"))))
+        if (match.hasMatch() && !isBeingRecorded(results.absoluteFilePath(
+                                    match.captured(1) + QStringLiteral("_beh.tsv"))))
             QFile::remove(dir.absoluteFilePath(entry));
     }
 }
