@@ -29,9 +29,10 @@ QString nameBeside(const QString &path)
                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-// Writes `bytes` to a new file beside `path`, room reserved and flushed, and returns its name.
+// Writes `bytes` to a new file beside `path`, room reserved and flushed (unless later), and
+// returns its name.
 // Throws a Failure naming `path`, leaving nothing beside it.
-QString writeBeside(const QString &path, const QByteArray &bytes)
+QString writeBeside(const QString &path, const QByteArray &bytes, Flush flush = Flush::Now)
 {
     QFile temporary;
     do {
@@ -42,7 +43,8 @@ QString writeBeside(const QString &path, const QByteArray &bytes)
     } while (!temporary.isOpen());
     QString reason;
     const bool written = reserveSpace(temporary, 0, bytes.size(), &reason) &&
-                         temporary.write(bytes) == bytes.size() && syncToDisk(temporary);
+                         temporary.write(bytes) == bytes.size() &&
+                         (flush == Flush::Later || syncToDisk(temporary));
     if (!written && reason.isEmpty())
         reason = temporary.errorString();
     temporary.close();
@@ -55,12 +57,13 @@ QString writeBeside(const QString &path, const QByteArray &bytes)
 }
 
 // Puts the file written beside `path` in its place; throws a Failure naming `path`, removing it.
-void renameOver(const QString &temporary, const QString &path)
+void renameOver(const QString &temporary, const QString &path, Flush flush = Flush::Now)
 {
     std::error_code error;
     std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
     if (!error) {
-        syncFolder(QFileInfo(path).absolutePath());
+        if (flush == Flush::Now)
+            syncFolder(QFileInfo(path).absolutePath());
         return;
     }
     QFile::remove(temporary);
@@ -88,9 +91,9 @@ QString keepBeside(const QString &path)
 
 } // namespace
 
-void replaceWholeFile(const QString &path, const QByteArray &bytes)
+void replaceWholeFile(const QString &path, const QByteArray &bytes, Flush flush)
 {
-    renameOver(writeBeside(path, bytes), path);
+    renameOver(writeBeside(path, bytes, flush), path, flush);
 }
 
 void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)
