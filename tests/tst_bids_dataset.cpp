@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <list>
 #include <memory>
 #include <tuple>
 
@@ -144,6 +145,8 @@ private slots:
     void eachObserverHasOneRow_data();
     void eachObserverHasOneRow();
     void programsAddingObserversAtOnceLoseNone();
+    void rowsLeftOutAreAddedByTheNextStart_data();
+    void rowsLeftOutAreAddedByTheNextStart();
     void runNumbersCountTheDerivatives_data();
     void runNumbersCountTheDerivatives();
     void leftoversOfARunBeingRecordedStay();
@@ -593,6 +596,63 @@ void TestBidsDataset::programsAddingObserversAtOnceLoseNone()
                 QVERIFY(rows.contains("sub-" + QByteArray(prefix) + QByteArray::number(i)));
         }
     }
+}
+
+void TestBidsDataset::rowsLeftOutAreAddedByTheNextStart_data()
+{
+    // What stands in the dataset before P01 starts: "observer what", where what is "run" (a
+    // run's results and sidecar, whose program was killed before it added the row), "empty" (the
+    // results of a start killed before their header), "recording" (results that a running
+    // program holds) or "other task" (another task's results).
+    QTest::addColumn<QStringList>("standing");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("a run killed before its row")
+        << QStringList{"P02 run"} << emptyParticipants()
+        << QByteArray("participant_id\nsub-P02\nsub-P01\n");
+    QTest::newRow("runs of several, the starting observer's own among them")
+        << QStringList{"P03 run", "P01 run", "P02 run"} << QByteArray("participant_id\tage\n")
+        << QByteArray("participant_id\tage\nsub-P01\tn/a\nsub-P02\tn/a\nsub-P03\tn/a\n");
+    QTest::newRow("an observer with a row already")
+        << QStringList{"P02 run"} << QByteArray("participant_id\nsub-P02\n")
+        << QByteArray("participant_id\nsub-P02\nsub-P01\n");
+    QTest::newRow("a start killed before its header")
+        << QStringList{"P02 empty"} << emptyParticipants()
+        << QByteArray("participant_id\nsub-P01\n");
+    QTest::newRow("a run another program records, which adds its row itself")
+        << QStringList{"P02 recording"} << emptyParticipants()
+        << QByteArray("participant_id\nsub-P01\n");
+    QTest::newRow("another task's run") << QStringList{"P02 other task"} << emptyParticipants()
+                                        << QByteArray("participant_id\nsub-P01\n");
+}
+
+void TestBidsDataset::rowsLeftOutAreAddedByTheNextStart()
+{
+    QFETCH(QStringList, standing);
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, expected);
+    const QString root = m_folder->filePath(QStringLiteral("study"));
+    (void)prepareDataset({root, {}});
+    writeFile(participantsPath(root), table);
+    std::list<ResultsFile> recording;
+    for (const QString &entry : standing) {
+        const QString who = entry.section(u' ', 0, 0);
+        const QString what = entry.section(u' ', 1);
+        const QDir beh(runFolder(root, who, session));
+        QVERIFY(beh.mkpath(QStringLiteral(".")));
+        const QString stem =
+            beh.filePath(QStringLiteral("sub-%1_ses-%2_task-%3_run-1")
+                             .arg(who, session, what == "other task" ? "other" : "lightness"));
+        if (what == QStringLiteral("recording"))
+            recording.emplace_back(stem + "_beh.tsv", tsvHeader());
+        else
+            writeFile(stem + "_beh.tsv",
+                      what == QStringLiteral("empty") ? QByteArray() : tsvHeader());
+        if (what == QStringLiteral("run"))
+            writeFile(stem + "_beh.json", "{}\n");
+    }
+    startInDataset(root);
+    QCOMPARE(readFile(participantsPath(root)), expected);
 }
 
 void TestBidsDataset::runNumbersCountTheDerivatives_data()

@@ -852,8 +852,8 @@ Options:
         </translation>
     </message>
     <message>
-        <source>参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこのまま続けます（次に同じ観察者で記録を始めると、もう一度書き加えます）</source>
-        <translation>Cannot add participant sub-%1 to the participants table: %2. The recording goes on (the next start with the same observer adds it again)</translation>
+        <source>参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこのまま続けます（このデータセットに次に記録を始めるとき、どの観察者でも書き加えます）</source>
+        <translation>Cannot add participant sub-%1 to the participants table: %2. The recording goes on (the next start in this dataset, with any observer, adds it)</translation>
     </message>
 </context>
 <context>
