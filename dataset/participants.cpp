@@ -87,10 +87,20 @@ QString participantsProblem(const QByteArray &table)
     const QList<QByteArray> lines = linesOf(table);
     if (lines.isEmpty())
         return translated("Participants", "見出しの行がありません");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // BIDS's lines end in LF or CR LF: its validator refuses lines that end in CR alone, as
+        // old spreadsheets on the Mac save them, and a row added to them would end otherwise.
+        if (lines[i].contains('\r'))
+            return translated("Participants",
+                              "%1 行目の途中に CR があります（行の終わりは LF か CR LF です）")
+                .arg(i + 1);
+    }
     const QList<QByteArray> header = lines.first().split('\t');
-    if (header.first() != "participant_id")
+    // A byte order mark, as some editors put before UTF-8, is no part of the column's name.
+    if (const QByteArray first = header.first();
+        first != "participant_id" && first != "\xEF\xBB\xBFparticipant_id")
         return translated("Participants", "最初の列が participant_id ではありません: %1")
-            .arg(quotedValue(QString::fromUtf8(header.first())));
+            .arg(quotedValue(QString::fromUtf8(first)));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype cells = lines[i].split('\t').size();
         if (!lines[i].isEmpty() && cells != header.size())

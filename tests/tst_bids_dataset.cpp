@@ -446,6 +446,9 @@ void TestBidsDataset::aMalformedFileIsRefusedBeforeAnythingIsWritten_data()
     QTest::newRow("participants in Shift-JIS")
         << "participants.tsv" << QByteArray("participant_id\tname\nsub-P07\t\x93\x63\x92\x86\n")
         << "UTF-8 ではありません（29 バイト目）";
+    QTest::newRow("participants with lines that end in CR alone")
+        << "participants.tsv" << QByteArray("participant_id\tage\rsub-P07\t24\r")
+        << "1 行目の途中に CR があります";
     QTest::newRow("empty participants")
         << "participants.tsv" << QByteArray() << "見出しの行がありません";
     QTest::newRow("participants' dictionary cut short")
@@ -523,6 +526,9 @@ void TestBidsDataset::eachObserverHasOneRow_data()
         << QByteArray("participant_id\nsub-P02\nsub-P01\n");
     QTest::newRow("Windows' line ends") << QByteArray("participant_id\r\nsub-P02\r\n")
                                         << QByteArray("participant_id\r\nsub-P02\r\nsub-P01\r\n");
+    QTest::newRow("a byte order mark before the header, as Windows' Notepad saved UTF-8")
+        << QByteArray("\xEF\xBB\xBFparticipant_id\tage\r\nsub-P02\t24\r\n")
+        << QByteArray("\xEF\xBB\xBFparticipant_id\tage\r\nsub-P02\t24\r\nsub-P01\tn/a\r\n");
 }
 
 void TestBidsDataset::eachObserverHasOneRow()

@@ -976,6 +976,10 @@ Options:
         <source>ファイル %1 を読めません: %2</source>
         <translation>Cannot read file %1: %2</translation>
     </message>
+    <message>
+        <source>%1 行目の途中に CR があります（行の終わりは LF か CR LF です）</source>
+        <translation>line %1 holds a CR within it (lines end in LF or CR LF)</translation>
+    </message>
 </context>
 <context>
     <name>QuotedValue</name>
