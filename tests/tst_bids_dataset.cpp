@@ -6,7 +6,8 @@
 // the summary in the derivatives; resume; and the group report of a dataset, the same as of the
 // same runs recorded with --record.
 //
-// Run by with_small_filesystems.sh, which provides a tiny filesystem for the failed start.
+// Run by with_small_filesystems.sh, which provides a tiny filesystem and small ext2 and ext4 disks
+// for the failed start.
 
 #include "controls/error_box.h"
 #include "dataset/dataset_files.h"
@@ -192,8 +193,10 @@ void TestBidsDataset::init()
 
 void TestBidsDataset::cleanup()
 {
-    if (const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR"); !tiny.isEmpty())
-        QFile::remove(QDir(tiny).filePath(QStringLiteral("filler")));
+    for (const char *small : {"LIGHTNESS_TINY_DIR", "LIGHTNESS_EXT2_DIR", "LIGHTNESS_EXT4_DIR"}) {
+        if (const QString folder = qEnvironmentVariable(small); !folder.isEmpty())
+            QFile::remove(QDir(folder).filePath(QStringLiteral("filler")));
+    }
     stop();
     qputenv("HOME", m_home);
     m_folder.reset();
@@ -733,17 +736,25 @@ void TestBidsDataset::leftoversOfARunBeingRecordedStay()
 
 void TestBidsDataset::aStartThatFailsForRoomLeavesNoRun_data()
 {
-    // Short of room at another moment each: the dataset's own files, the results, the sidecar,
-    // the summary, the observer's row; and room enough.
+    // Short of room at another moment each: the dataset's own files, the run's folders (on ext2
+    // and ext4, where a folder takes a block), the results, the sidecar, the summary, the
+    // observer's row; and room enough.
+    QTest::addColumn<QByteArray>("filesystem"); // the variable that names its folder
     QTest::addColumn<int>("freeKiB");
     for (int kib : {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40})
-        QTest::addRow("%d KiB free", kib) << kib;
+        QTest::addRow("tmpfs, %d KiB free", kib) << QByteArray("LIGHTNESS_TINY_DIR") << kib;
+    for (const char *filesystem : {"ext2", "ext4"}) {
+        for (int kib = 0; kib <= 30; ++kib)
+            QTest::addRow("%s, %d KiB free", filesystem, kib)
+                << "LIGHTNESS_" + QByteArray(filesystem).toUpper() + "_DIR" << kib;
+    }
 }
 
 void TestBidsDataset::aStartThatFailsForRoomLeavesNoRun()
 {
+    QFETCH(QByteArray, filesystem);
     QFETCH(int, freeKiB);
-    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    const QString tiny = qEnvironmentVariable(filesystem.constData());
     if (tiny.isEmpty())
         QSKIP("needs the filesystems that with_small_filesystems.sh provides");
     QVERIFY(fill(tiny));
