@@ -219,6 +219,21 @@ bool isDataset(const QString &folder)
     return QFileInfo(descriptionPath(folder)).isFile();
 }
 
+QString datasetHolding(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    // The nearest dataset around it decides: a folder of another dataset's derivatives is not raw
+    // data.
+    for (QString above = QFileInfo(path).path(); above != QFileInfo(above).path();
+         above = QFileInfo(above).path()) {
+        if (isDataset(above))
+            return QDir(above).relativeFilePath(path).startsWith(QStringLiteral("sub-"))
+                       ? above
+                       : QString();
+    }
+    return {};
+}
+
 void checkDataset(const DatasetSettings &dataset)
 {
     (void)readDatasetFiles(dataset);

@@ -326,6 +326,10 @@ Options:
         <source>観察者の ID（英字と数字だけ、64 文字まで）。--record か --bids-dataset には必ず添えます。</source>
         <translation>The observer&apos;s ID (letters and digits only, up to 64 characters). Required with --record or --bids-dataset.</translation>
     </message>
+    <message>
+        <source>フォルダ %1 は BIDS データセット %2 の生データの中にあります。報告を書くフォルダを --out で指定してください</source>
+        <translation>The folder %1 is inside the raw data of the BIDS dataset %2. Name the folder to write the report into with --out</translation>
+    </message>
 </context>
 <context>
     <name>DatasetFiles</name>
