@@ -246,6 +246,11 @@ QJsonObject prepareDataset(const DatasetSettings &dataset)
     const DatasetLock lock(root);
     // Every file is read and checked before any is written.
     const FoundFiles found = readDatasetFiles(dataset);
+    // What a program killed while it replaced one of them left: under the lock, nobody else is
+    // writing one.
+    for (const QString &path : {descriptionPath(root), taskPath(root), participantsPath(root),
+                                participantsDictionaryPath(root), derivativeDescriptionPath(root)})
+        removeLeftoversBeside(path);
     const QString name = found.description
                              ? found.description->value(QStringLiteral("Name")).toString()
                              : nameOf(dataset);

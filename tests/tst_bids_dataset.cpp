@@ -151,6 +151,7 @@ private slots:
     void runNumbersCountTheDerivatives_data();
     void runNumbersCountTheDerivatives();
     void leftoversOfARunBeingRecordedStay();
+    void leftoversOfTheDatasetsOwnFilesGo();
     void aStartThatFailsForRoomLeavesNoRun_data();
     void aStartThatFailsForRoomLeavesNoRun();
     void resumeGoesOnInTheDataset();
@@ -732,6 +733,29 @@ void TestBidsDataset::leftoversOfARunBeingRecordedStay()
     QCOMPARE(m_recorder->run(), 2);
     QCOMPARE(readFile(derived.filePath(ours)), QByteArray("part of a picture\n"));
     QVERIFY(!QFileInfo::exists(derived.filePath(killed)));
+}
+
+void TestBidsDataset::leftoversOfTheDatasetsOwnFilesGo()
+{
+    // Programs killed while they replaced each of the dataset's own files; and hidden files of
+    // the lab's, which stay.
+    const QString root = m_folder->filePath(QStringLiteral("study"));
+    (void)prepareDataset({root, {}});
+    const QStringList killed{".dataset_description.json.0123abcd.tmp",
+                             ".task-lightness_beh.json.89abcdef.tmp",
+                             ".participants.tsv.00ff00ff.tmp",
+                             ".participants.tsv.12345678.tmp",
+                             ".participants.json.deadbeef.tmp",
+                             "derivatives/lightness/.dataset_description.json.a1b2c3d4.tmp"};
+    const QStringList kept{".participants.tsv.bak", ".participants.tsv.0123abcd.tmp.old",
+                           ".README.0123abcd.tmp", ".gitattributes"};
+    for (const QString &name : killed + kept)
+        writeFile(QDir(root).filePath(name), "part of a file\n");
+    startInDataset(root);
+    for (const QString &name : killed)
+        QVERIFY2(!QFileInfo::exists(QDir(root).filePath(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QCOMPARE(readFile(QDir(root).filePath(name)), QByteArray("part of a file\n"));
 }
 
 void TestBidsDataset::aStartThatFailsForRoomLeavesNoRun_data()
