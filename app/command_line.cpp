@@ -17,7 +17,8 @@ namespace {
 struct ProgramOption
 {
     QCommandLineOption option;
-    QStringList needs = {}; // by name, in the order they are checked
+    // By name, in the order they are checked; "a|b" for either, named by the first.
+    QStringList needs = {};
 };
 
 // Every option, in the order the help lists them. The parser and the help both take them from
@@ -30,18 +31,32 @@ const QList<ProgramOption> &programOptions()
             translated("CommandLine",
                        "試行ごとの結果を<フォルダ>に記録します（なければ作ります）。"),
             translated("CommandLine", "フォルダ"))},
-        {QCommandLineOption(QStringLiteral("observer"),
+        {QCommandLineOption(
+            QStringLiteral("bids-dataset"),
+            translated("CommandLine",
+                       "--record の代わりに、BIDS データセット<フォルダ>に記録します（各ランは "
+                       "sub-<ID>/ses-<ラベル>/beh/ に、要約と図は derivatives/lightness/ に。な"
+                       "ければ作ります）。"),
+            translated("CommandLine", "フォルダ"))},
+        {QCommandLineOption(QStringLiteral("dataset-name"),
                             translated("CommandLine",
-                                       "観察者の ID（英字と数字だけ、64 文字まで）。--record "
-                                       "には必ず添えます。"),
-                            QStringLiteral("ID")),
-         {QStringLiteral("record")}},
+                                       "データセットの説明（dataset_description.json）を作ると"
+                                       "きの名前。既定はフォルダの名前です。"),
+                            translated("CommandLine", "名前")),
+         {QStringLiteral("bids-dataset")}},
+        {QCommandLineOption(
+             QStringLiteral("observer"),
+             translated("CommandLine",
+                        "観察者の ID（英字と数字だけ、64 文字まで）。--record か --bids-dataset "
+                        "には必ず添えます。"),
+             QStringLiteral("ID")),
+         {QStringLiteral("record|bids-dataset")}},
         {QCommandLineOption(QStringLiteral("session"),
                             translated("CommandLine",
                                        "セッションのラベル（英字と数字だけ、64 文字まで）。既定"
                                        "は今日の日付（例 20261215）。"),
                             translated("CommandLine", "ラベル")),
-         {QStringLiteral("record")}},
+         {QStringLiteral("record|bids-dataset")}},
         {QCommandLineOption(QStringLiteral("design"),
                             translated("CommandLine",
                                        "試行を<ファイル>の表から作ります（UTF-8、タブ区切り、."
@@ -75,7 +90,7 @@ const QList<ProgramOption> &programOptions()
                             translated("CommandLine",
                                        "同じ観察者とセッションの最後の記録を、途切れた試行から"
                                        "続けます。")),
-         {QStringLiteral("record")}},
+         {QStringLiteral("record|bids-dataset")}},
         {QCommandLineOption(
             QStringLiteral("observer-screen"),
             translated("CommandLine",
@@ -243,6 +258,19 @@ CommandLine reportCommand(const QCommandLineParser &parser)
     settings.out = parser.isSet(out) ? parser.value(out) : settings.folder;
     if (settings.folder.isEmpty() || settings.out.isEmpty())
         return refuse(translated("CommandLine", "--report と --out にはフォルダを指定します"));
+    // A BIDS dataset holds only what BIDS knows in its root: the report is a derivative of it.
+    if (!parser.isSet(out) && isDataset(settings.folder)) {
+        settings.dataset = settings.folder;
+        settings.out = groupReportFolder(settings.folder);
+    }
+    // Nor in its observers' folders, which the validator then refuses; where such a report belongs
+    // only the experimenter knows.
+    if (const QString dataset = datasetHolding(settings.folder);
+        !parser.isSet(out) && !dataset.isEmpty())
+        return refuse(translated("CommandLine",
+                                 "フォルダ %1 は BIDS データセット %2 の生データの中にあります。"
+                                 "報告を書くフォルダを --out で指定してください")
+                          .arg(settings.folder, dataset));
     CommandLine command;
     command.action = CommandLine::Action::Report;
     command.report = settings;
@@ -371,9 +399,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         if (parser.values(name).size() > 1)
             return refuse(translated("CommandLine", "--%1 が二度以上あります").arg(name));
         for (const QString &needed : each.needs) {
-            if (parser.isSet(name) && !parser.isSet(needed))
-                return refuse(
-                    translated("CommandLine", "--%1 は --%2 と一緒に使います").arg(name, needed));
+            const QStringList either = needed.split(u'|');
+            if (parser.isSet(name) &&
+                std::none_of(either.cbegin(), either.cend(),
+                             [&parser](const QString &option) { return parser.isSet(option); }))
+                return refuse(translated("CommandLine", "--%1 は --%2 と一緒に使います")
+                                  .arg(name, either.first()));
         }
     }
 
@@ -448,14 +479,29 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         run.design = design;
     }
 
-    if (!isSet("record"))
+    if (isSet("record") && isSet("bids-dataset"))
+        return refuse(translated("CommandLine", "--record と --bids-dataset は一緒には使えません"));
+    if (!isSet("record") && !isSet("bids-dataset"))
         return run;
     RecordingSettings recording;
-    recording.folder = value("record");
-    if (recording.folder.isEmpty())
-        return refuse(translated("CommandLine", "--record には記録するフォルダを指定します"));
-    if (!isSet("observer"))
-        return refuse(translated("CommandLine", "--record には --observer <ID> が要ります"));
+    if (isSet("record")) {
+        recording.folder = value("record");
+        if (recording.folder.isEmpty())
+            return refuse(translated("CommandLine", "--record には記録するフォルダを指定します"));
+        if (!isSet("observer"))
+            return refuse(translated("CommandLine", "--record には --observer <ID> が要ります"));
+    } else {
+        DatasetSettings dataset{value("bids-dataset"), value("dataset-name")};
+        if (dataset.root.isEmpty())
+            return refuse(
+                translated("CommandLine", "--bids-dataset にはデータセットのフォルダを指定します"));
+        if (isSet("dataset-name") && dataset.name.trimmed().isEmpty())
+            return refuse(translated("CommandLine", "--dataset-name には名前を指定します"));
+        if (!isSet("observer"))
+            return refuse(
+                translated("CommandLine", "--bids-dataset には --observer <ID> が要ります"));
+        run.dataset = dataset;
+    }
     recording.observer = value("observer");
     if (const QString problem =
             labelProblem(translated("CommandLine", "観察者の ID "), recording.observer);
@@ -468,6 +514,11 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         !problem.isEmpty())
         return refuse(problem);
     recording.resume = isSet("resume");
+    if (run.dataset) {
+        recording.folder = runFolder(run.dataset->root, recording.observer, recording.session);
+        recording.summaryFolder =
+            summaryFolder(run.dataset->root, recording.observer, recording.session);
+    }
     run.recording = recording;
     return run;
 }

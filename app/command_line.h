@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/dataset_files.h"
 #include "design/series.h"
 #include "luminance/measurement.h"
 #include "recording/recorder.h"
@@ -32,7 +33,10 @@ struct ObserverScreenSettings
 struct ReportSettings
 {
     QString folder; // read at any depth
-    QString out;    // where the report goes: the folder itself unless --out is given
+    // Where the report goes: unless --out is given, the folder itself, or, in a BIDS dataset, its
+    // derivatives' group/ folder.
+    QString out;
+    QString dataset; // the dataset whose derivatives get the report; empty: none
 };
 
 // What the command line asks for.
@@ -50,6 +54,8 @@ struct CommandLine
     Action action = Action::Run;
     QString problem;
     std::optional<RecordingSettings> recording;
+    // Recording into a BIDS dataset: the dataset's own files, made where missing.
+    std::optional<DatasetSettings> dataset;
     std::optional<DesignSettings> design;
     std::optional<ObserverScreenSettings> observerScreen;
     // A measurement of the screen instead of an experiment.

@@ -9,6 +9,8 @@
 #include "app/recording_messages.h"
 #include "app/shutdown_signals.h"
 #include "controls/error_box.h"
+#include "dataset/dataset_files.h"
+#include "dataset/participants.h"
 #include "design/session_record.h"
 #include "luminance/luminance_table.h"
 #include "measuring_window/measure_luminance.h"
@@ -106,6 +108,14 @@ int main(int argc, char *argv[])
         QGuiApplication application(argc, argv);
         installTranslation();
         QGuiApplication::setApplicationVersion(QStringLiteral(LIGHTNESS_VERSION));
+        if (!commandLine.report->dataset.isEmpty()) {
+            try {
+                prepareDerivatives(commandLine.report->dataset);
+            } catch (const Failure &failure) {
+                print(stderr, failure.message() + u'\n');
+                return 1;
+            }
+        }
         return runGroupReport(commandLine.report->folder, commandLine.report->out);
     }
     case CommandLine::Action::ListScreens:
@@ -122,6 +132,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<Series> series;
     std::optional<Resumption> resumption;
     try {
+        // A dataset whose own files are not as BIDS has them is refused before anything is
+        // written into it.
+        if (commandLine.dataset)
+            checkDataset(*commandLine.dataset);
         if (commandLine.luminanceTable)
             luminance = readLuminanceTable(*commandLine.luminanceTable);
         std::optional<DesignFile> design;
@@ -201,15 +215,33 @@ int main(int argc, char *argv[])
                           .arg(series->options().seed));
 
     if (commandLine.recording) {
+        RecordingSettings recording = *commandLine.recording;
         try {
+            // The dataset's own files first: the run's sidecar leaves out what they hold for
+            // every run.
+            if (commandLine.dataset)
+                recording.inherited = prepareDataset(*commandLine.dataset);
             recorder = std::make_unique<Recorder>(
-                *commandLine.recording, QGuiApplication::primaryScreen(),
+                recording, QGuiApplication::primaryScreen(),
                 series ? std::optional(describeForRecording(*series)) : std::nullopt,
                 resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
                 luminance, pacedInterval);
         } catch (const Failure &failure) {
             tellBeforeTheWindow(failure.message());
             return 1;
+        }
+        // Once the run is there, never before: a start that fails adds nobody.
+        if (commandLine.dataset) {
+            try {
+                addParticipant(commandLine.dataset->root, recording.observer);
+            } catch (const Failure &failure) {
+                tellBeforeTheWindow(
+                    translated("Main",
+                               "参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこの"
+                               "まま続けます（このデータセットに次に記録を始めるとき、どの観察者"
+                               "でも書き加えます）")
+                        .arg(recording.observer, failure.message()));
+            }
         }
         tellOnStandardError(*recorder);
         // Every trial was recorded, some only in the home folder: they are in the results now.

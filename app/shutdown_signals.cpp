@@ -29,9 +29,14 @@ void ShutdownSignals::catchFromNowOn()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     // SIGHUP comes when the terminal the program was started from is closed, whether it runs in
-    // the foreground or with &; SIGQUIT from Ctrl+\. Both would end it without a word.
-    for (const int request : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-        sigaction(request, &action, nullptr);
+    // the foreground or with &; SIGQUIT from Ctrl+\. Both would end it without a word. One that
+    // was ignored when the program started stays so: nohup asks it to outlive the terminal, and a
+    // script's & keeps Ctrl+C and Ctrl+\ in that terminal from reaching it.
+    for (const int request : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        struct sigaction before = {};
+        if (sigaction(request, nullptr, &before) != 0 || before.sa_handler != SIG_IGN)
+            sigaction(request, &action, nullptr);
+    }
     // A pipe whose reader has gone (standard error into `| head`, say) makes a write fail, which
     // the program survives; the signal would end it.
     ::signal(SIGPIPE, SIG_IGN);

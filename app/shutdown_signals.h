@@ -4,9 +4,9 @@
 
 class QSocketNotifier;
 
-// The requests to end the program (SIGTERM, SIGINT, SIGHUP and SIGQUIT), turned into a Qt signal:
-// a signal handler may do next to nothing, so it only writes a byte that the event loop then
-// reads. SIGPIPE is ignored.
+// The requests to end the program (SIGTERM, SIGINT, SIGHUP and SIGQUIT, unless ignored when it
+// started), turned into a Qt signal: a signal handler may do next to nothing, so it only writes a
+// byte that the event loop then reads. SIGPIPE is ignored.
 class ShutdownSignals : public QObject
 {
     Q_OBJECT

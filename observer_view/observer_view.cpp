@@ -62,7 +62,10 @@ void ObserverView::setComparisonPosition(ComparisonPosition position)
 {
     if (position != m_position) {
         m_position = position;
-        update();
+        // Both stimuli together cover the same area on either side; the background alone, or a
+        // text, shows nothing of them.
+        if (m_showing == Showing::Stimuli)
+            update(stimulusArea());
     }
 }
 
@@ -84,8 +87,16 @@ void ObserverView::showText(const QString &text)
 
 void ObserverView::setShowing(Showing showing)
 {
+    // Between the stimuli and the background alone only the stimuli's area changes. Repainting
+    // no more than that takes the stimuli away at the observer's Enter, and brings the next ones,
+    // in a fraction of a whole screen's time: a whole screen of 3840 × 2160 is 33 MB for the
+    // display server, and held the stimuli there for 20 ms.
+    const bool text = showing == Showing::Text || m_showing == Showing::Text;
     m_showing = showing;
-    update();
+    if (text)
+        update();
+    else
+        update(stimulusArea());
 }
 
 ShownRaster ObserverView::shown(const ImageControl *image) const

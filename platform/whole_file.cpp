@@ -4,9 +4,11 @@
 #include "platform/failure.h"
 #include "platform/translation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <filesystem>
@@ -94,6 +96,19 @@ QString keepBeside(const QString &path)
 void replaceWholeFile(const QString &path, const QByteArray &bytes, Flush flush)
 {
     renameOver(writeBeside(path, bytes, flush), path, flush);
+}
+
+void removeLeftoversBeside(const QString &path)
+{
+    const QDir folder = QFileInfo(path).dir();
+    // The names that nameBeside() gives.
+    const QRegularExpression leftover(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.tmp$")
+            .arg(QRegularExpression::escape(QFileInfo(path).fileName())));
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftover.match(entry).hasMatch())
+            QFile::remove(folder.filePath(entry));
+    }
 }
 
 void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)

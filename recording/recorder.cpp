@@ -48,17 +48,19 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
                    std::optional<int> pacedInterval, QObject *parent)
     : QObject(parent), m_description(describeRun(settings, design, resumed, withComparisonPosition,
                                                  luminance, pacedInterval, screen)),
-      m_files(resumed ? RunFiles(*resumed, m_description.columns, m_description.startTime)
+      m_files(resumed ? RunFiles(*resumed, settings.summaryFolder, m_description.columns,
+                                 m_description.startTime)
                       : RunFiles(settings, m_description.columns, m_description.startTime)),
-      m_trial(withComparisonPosition, luminance)
+      m_inherited(settings.inherited), m_trial(withComparisonPosition, luminance)
 {
     m_description.run = m_files.run();
-    m_derived = std::make_unique<DerivedFiles>(
-        m_files.stem() + QStringLiteral("_beh.json"), m_files.stem() + QStringLiteral("_summary"),
-        translated("Recorder", "観察者 %1　セッション %2　ラン %3")
-            .arg(settings.observer, settings.session)
-            .arg(m_files.run()),
-        luminance);
+    m_derived =
+        std::make_unique<DerivedFiles>(m_files.stem() + QStringLiteral("_beh.json"),
+                                       m_files.summaryStem() + QStringLiteral("_summary"),
+                                       translated("Recorder", "観察者 %1　セッション %2　ラン %3")
+                                           .arg(settings.observer, settings.session)
+                                           .arg(m_files.run()),
+                                       luminance);
     connect(m_derived.get(), &DerivedFiles::failed, this, &Recorder::problem);
     if (resumed) {
         m_rows = resumed->rows;
@@ -205,5 +207,5 @@ QJsonObject Recorder::sidecar()
 {
     if (m_finished)
         m_description.endTime = isoTime(QDateTime::currentDateTime());
-    return sidecarJson(m_description);
+    return withoutInherited(sidecarJson(m_description), m_inherited);
 }

@@ -116,6 +116,7 @@ private:
 
     RunDescription m_description;
     RunFiles m_files;
+    QJsonObject m_inherited; // what the sidecar leaves to the dataset's own
     std::unique_ptr<DerivedFiles> m_derived;
     RunningTrial m_trial;
     std::optional<FieldTexts> m_resumedFields;

@@ -80,6 +80,9 @@ void takeInKeptRows(RecordedRun &found, const QByteArray &header, QList<QByteArr
     };
     QList<Kept> keptFiles;
     for (const FoundCopy &copy : copiesInHome(QFileInfo(found.results->path()).fileName())) {
+        // A run recorded into the home folder itself: its results have the name of a copy.
+        if (QFileInfo(copy.path).canonicalFilePath() == run.resultsPath)
+            continue;
         if (copy.run != run) {
             found.otherCopies
                 << (copy.run ? translated("RecordedRun", "%1 は別の記録 %2（%3 開始）の控えです。"

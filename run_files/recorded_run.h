@@ -19,6 +19,12 @@ struct RecordingSettings
     QString observer;    // letters and digits
     QString session;     // letters and digits
     bool resume = false; // go on with the newest run instead of making a new one
+    // Where the summary and its pictures go; beside the results when empty. A BIDS dataset keeps
+    // them out of its raw data, in its derivatives.
+    QString summaryFolder = {};
+    // What the run's sidecar inherits from the dataset it is recorded into (its
+    // task-lightness_beh.json), and so leaves out; empty outside a dataset.
+    QJsonObject inherited = {};
 };
 
 // A copy in the home folder of rows that waited for the run, and how many of them follow the

@@ -7,13 +7,21 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace {
 
+void removeFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
+}
+
 // Makes the folder and any of its parents that are missing; returns those it made, the deepest
-// first, so that a start that fails can take them away again.
+// first, so that a start that fails can take them away again. Where it fails, those it made
+// before (a full disk may take the last folder's block) go at once.
 QStringList createFolder(const QString &folder)
 {
     QStringList made;
@@ -23,19 +31,19 @@ QStringList createFolder(const QString &folder)
         made << missing.absoluteFilePath();
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (error)
-        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
-                          .arg(folder, QString::fromLocal8Bit(error.message())));
-    if (!QFileInfo(folder).isDir())
-        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
-                          .arg(folder, translated("RunFiles", "フォルダではありません")));
-    return made;
+    if (!error && QFileInfo(folder).isDir())
+        return made;
+    removeFolders(made);
+    throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
+                      .arg(folder, error ? QString::fromLocal8Bit(error.message())
+                                         : translated("RunFiles", "フォルダではありません")));
 }
 
-void removeFolders(const QStringList &folders)
+QString summaryStemIn(const QString &summaryFolder, const QString &stem)
 {
-    for (const QString &folder : folders)
-        QDir().rmdir(folder);
+    return summaryFolder.isEmpty()
+               ? stem
+               : QDir(summaryFolder).absoluteFilePath(QFileInfo(stem).fileName());
 }
 
 } // namespace
@@ -43,14 +51,29 @@ void removeFolders(const QStringList &folders)
 RunFiles::RunFiles(const RecordingSettings &settings, ColumnSet columns, const QString &startTime)
     : m_madeFolders(createFolder(settings.folder))
 {
+    const QString &summaryFolder = settings.summaryFolder;
+    if (!summaryFolder.isEmpty()) {
+        try {
+            // The deepest first: the summary's folders before those of the results, which may
+            // hold them.
+            m_madeFolders = createFolder(summaryFolder) + m_madeFolders;
+        } catch (const Failure &) {
+            removeFolders(m_madeFolders);
+            throw;
+        }
+        removeLeftovers(summaryFolder, settings.folder);
+    }
     removeLeftovers(settings.folder);
     removeCopiesTakenIn(settings.folder, settings.observer, settings.session);
     const QDir folder(settings.folder);
     // Above every run that has any file at all: no run's files are ever overwritten, continued or
     // reached through a link.
-    for (int run = highestRun(settings.folder, settings.observer, settings.session) + 1; !m_results;
-         ++run) {
+    int highest = highestRun(settings.folder, settings.observer, settings.session);
+    if (!summaryFolder.isEmpty())
+        highest = std::max(highest, highestRun(summaryFolder, settings.observer, settings.session));
+    for (int run = highest + 1; !m_results; ++run) {
         m_stem = folder.absoluteFilePath(runStem(settings.observer, settings.session, run));
+        m_summaryStem = summaryStemIn(summaryFolder, m_stem);
         const QString tsv = m_stem + QStringLiteral("_beh.tsv");
         try {
             m_results = std::make_shared<ResultsFile>(tsv, tsvHeader(columns));
@@ -66,13 +89,23 @@ RunFiles::RunFiles(const RecordingSettings &settings, ColumnSet columns, const Q
                        tsvHeader(columns));
 }
 
-RunFiles::RunFiles(const RecordedRun &run, ColumnSet columns, const QString &startTime)
+RunFiles::RunFiles(const RecordedRun &run, const QString &summaryFolder, ColumnSet columns,
+                   const QString &startTime)
     : m_results(run.results), m_run(run.run),
-      m_stem(m_results->path().chopped(int(qstrlen("_beh.tsv"))))
+      m_stem(m_results->path().chopped(int(qstrlen("_beh.tsv")))),
+      m_summaryStem(summaryStemIn(summaryFolder, m_stem))
 {
     // What a program killed while replacing this run's sidecar or summary left beside them.
-    removeLeftovers(QFileInfo(m_results->path()).absolutePath());
+    const QString resultsFolder = QFileInfo(m_results->path()).absolutePath();
+    removeLeftovers(resultsFolder);
     removeLeftoversOf(m_stem);
+    if (!summaryFolder.isEmpty()) {
+        // Made again if it went meanwhile; where it cannot be, the summary's failure is said as
+        // any other's.
+        QDir().mkpath(summaryFolder);
+        removeLeftovers(summaryFolder, resultsFolder);
+        removeLeftoversOf(m_summaryStem);
+    }
     // The rows that waited in the home folder go where they belong first.
     if (!run.keptLines.isEmpty() && !m_results->append(run.keptLines))
         throw Failure(translated("RunFiles", "控えてあった試行をファイル %1 に書き込めません: %2")
@@ -99,6 +132,8 @@ void RunFiles::removeAll()
     // Every file of the run is this start's own, for the run's number was above every file's.
     m_results.reset();
     removeRunFiles(m_stem);
+    if (m_summaryStem != m_stem)
+        removeRunFiles(m_summaryStem);
     removeFolders(m_madeFolders);
 }
 

@@ -17,14 +17,16 @@
 class RunFiles
 {
 public:
-    // A new run: the folder is made (with its parents) when missing, and the results file, with
-    // its header, numbered above every run of the observer and session that has any file. What
-    // killed programs left in the folder goes first. Throws a Failure naming the folder or file and
-    // the system's reason, having made nothing.
+    // A new run: the folder is made (with its parents) when missing, and so is the summary's
+    // folder, and the results file, with its header, numbered above every run of the observer and
+    // session that has any file in either. What killed programs left in them goes first. Throws a
+    // Failure naming the folder or file and the system's reason, having made nothing.
     RunFiles(const RecordingSettings &settings, ColumnSet columns, const QString &startTime);
-    // An interrupted run goes on: rows that waited in the home folder are appended first, and
-    // their copies removed. Throws a Failure where they cannot be.
-    RunFiles(const RecordedRun &run, ColumnSet columns, const QString &startTime);
+    // An interrupted run goes on, its summary in `summaryFolder` (beside the results when empty):
+    // rows that waited in the home folder are appended first, and their copies removed. Throws a
+    // Failure where they cannot be.
+    RunFiles(const RecordedRun &run, const QString &summaryFolder, ColumnSet columns,
+             const QString &startTime);
 
     // Takes away every file of the new run and the folders made for it: a start that fails
     // leaves nothing.
@@ -33,6 +35,8 @@ public:
     [[nodiscard]] int run() const { return m_run; }
     // The files' path without the ending "_beh.tsv".
     [[nodiscard]] const QString &stem() const { return m_stem; }
+    // The same for the summary's files: the stem itself, or its name in the summary's folder.
+    [[nodiscard]] const QString &summaryStem() const { return m_summaryStem; }
     [[nodiscard]] QString resultsPath() const { return m_results->path(); }
     // What resuming did with the home folder's copies, and the copies it left, one line each.
     [[nodiscard]] const QStringList &resumeNotes() const { return m_resumeNotes; }
@@ -60,6 +64,7 @@ private:
     bool m_waitingRowsKept = false;
     int m_run = 0;
     QString m_stem;
+    QString m_summaryStem;
     QStringList m_madeFolders; // by a new run, the deepest first
     QStringList m_resumeNotes;
 };

@@ -24,7 +24,8 @@ void removeRunFiles(const QString &stem);
 
 // Removes what the program left in the folder when it was killed while replacing a run's file
 // (hidden files of its own temporary names), unless the run is being recorded right now by a
-// running program. Nothing else is ever touched.
-void removeLeftovers(const QString &folder);
+// running program, whose results are in `resultsFolder` (the folder itself when empty). Nothing
+// else is ever touched.
+void removeLeftovers(const QString &folder, const QString &resultsFolder = {});
 // The same for one run, whether or not it is being recorded: for the program that records it.
 void removeLeftoversOf(const QString &stem);

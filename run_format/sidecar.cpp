@@ -221,3 +221,12 @@ QJsonObject sidecarJson(const RunDescription &run)
     json.insert(QStringLiteral("ScreenCheck"), run.screenCheck);
     return json;
 }
+
+QJsonObject withoutInherited(QJsonObject sidecar, const QJsonObject &inherited)
+{
+    for (auto it = inherited.begin(); it != inherited.end(); ++it) {
+        if (sidecar.value(it.key()) == it.value())
+            sidecar.remove(it.key());
+    }
+    return sidecar;
+}

@@ -90,3 +90,8 @@ struct RunDescription
 
 // The sidecar's JSON, the program's name and version with it.
 [[nodiscard]] QJsonObject sidecarJson(const RunDescription &run);
+
+// The sidecar without what it inherits (BIDS's inheritance principle: a file higher up in a
+// dataset holds what every run shares): each key whose value `inherited` holds exactly. A value
+// that differs stays, and overrides the inherited one.
+[[nodiscard]] QJsonObject withoutInherited(QJsonObject sidecar, const QJsonObject &inherited);

@@ -254,6 +254,34 @@ for mode in window paced; do
 done
 awk -v f="$floor_median" 'BEGIN {printf "%-44s %8.2f ms\n", "  Xlib floor, key-to-pixel median", f / 1000}'
 
+# A paced session's own times on the observer's screen (--inter-trial 300): how long the stimuli
+# stay after Enter, how long the background alone stands, and the recorded onset against the
+# first look that saw the stimuli. The median over the runs of each run's median, and the least
+# and the most over all runs.
+echo
+echo "Paced session on screen 1, --inter-trial 300: $runs runs of $((trials - 1)) trials."
+for ((r = 0; r < runs; r++)); do
+    # shellcheck disable=SC2086 # the arguments are meant to be split
+    output=$(DISPLAY=$two_screens build-release/tests/probe_trial_keys interval $((trials - 1)) \
+        "$program" ${trial_arguments[paced]/--inter-trial 200/--inter-trial 300} 2>&1) || {
+        echo "probe_trial_keys failed (interval):" >&2
+        echo "$output" >&2
+        exit 1
+    }
+    # Each line: what, min, median, max (µs).
+    awk -F': ' '/^(stimuli|background|recorded)/ {
+        split($2, v, " "); print $1 "\t" v[2] "\t" v[5] "\t" v[8] }' <<< "$output" >> "$work/interval.txt"
+done
+printf '%-70s %11s %11s %11s\n' "" "median" "least" "most"
+while IFS= read -r what; do
+    figures() { awk -F'\t' -v w="$what" -v k="$1" '$1 == w {print $k}' "$work/interval.txt" | sort -n; }
+    median=$(figures 3 | median)
+    least=$(figures 2 | head -1)
+    most=$(figures 4 | tail -1)
+    awk -v w="  $what" -v m="$median" -v l="$least" -v x="$most" 'BEGIN {
+        printf "%-70s %8.2f ms %8.2f ms %8.2f ms\n", w, m / 1000, l / 1000, x / 1000 }'
+done < <(cut -f1 "$work/interval.txt" | awk '!seen[$0]++')
+
 # The ratios the program is held to, from the medians above.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f×", a / b}'; }
 target() { printf '  %-66s %7s   (target %s)\n' "$1" "$2" "$3"; }

@@ -17,6 +17,7 @@ packages=(
     r-base-core               # and with the README's commands for pandas and R
     time                      # /usr/bin/time: the benchmark's peak memory of a group report
     e2fsprogs                 # mkfs.ext4, mkfs.ext2: the tests' small disk images
+    chromium                  # the tests: a picture's SVG as a browser shows it, beside its PNG
 )
 
 missing=()

@@ -6,7 +6,7 @@
 set -eu
 cd "$1"
 # Each folder with its level: lower levels are further down.
-levels="app:9 window:8 design:7 observer_view:7 measuring_window:7 report:7 recording:6 run_files:5 analysis:5 run_format:4 experiment:3 stimulus_file:3 luminance:3 plot:3 controls:2 platform:1"
+levels="app:9 window:8 design:7 observer_view:7 measuring_window:7 report:7 recording:6 run_files:5 dataset:5 analysis:5 run_format:4 experiment:3 stimulus_file:3 luminance:3 plot:3 controls:2 platform:1"
 level_of() {
     for entry in $levels; do
         [ "${entry%%:*}" = "$1" ] && { echo "${entry##*:}"; return; }

@@ -1,11 +1,13 @@
 #pragma once
 
-// What the tests read back from the files the program writes.
+// What the tests read back from the files the program writes, and what others do to them.
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
+
+#include <cstdio>
 
 // The whole file; empty when it cannot be read.
 inline QByteArray readFile(const QString &path)
@@ -29,4 +31,15 @@ inline QByteArray withoutTimes(const QByteArray &tsv)
         line = fields.join('\t');
     }
     return lines.join('\n');
+}
+
+// Another program saves a copy of the file over it, as an editor or a sync tool does.
+inline bool saveOver(const QString &path, const QByteArray &bytes)
+{
+    QFile copy(path + QStringLiteral(".saved"));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+        return false;
+    copy.close();
+    return std::rename(QFile::encodeName(copy.fileName()).constData(),
+                       QFile::encodeName(path).constData()) == 0;
 }

@@ -14,8 +14,23 @@
 // Either way every trial must start the comparison at grey 50. Prints, in microseconds, the
 // median, p90 and maximum of the first, second and third press of a trial and of all three;
 // exit status 0 when every press was seen within two seconds.
+//
+//   probe_trial_keys interval TRIALS PROGRAM [ARGUMENT…]
+//       the same paced session, without keys but Enter: each trial's stimuli are looked at for
+//       300 ms and confirmed. Times how long the stimuli stay on the screen after Enter, how long
+//       the background alone stands between trials, and the onset the program recorded against
+//       the first look that found the stimuli on the screen (the program started with --record and
+//       a folder relative to its working folder, and a design of more than TRIALS rows). Every
+//       look is timed before it is asked and after its answer, so each figure is a bound that
+//       holds whatever the probe's own delays: the background stood at least its "at least" and
+//       at most its "at most".
 
 #include "tests/window_places.h"
+
+// Qt's headers before Xlib's, whose macros (Status, Bool) they would not survive.
+#include <QDateTime>
+#include <QFile>
+#include <QString>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -160,6 +175,65 @@ void start(Probe &probe, char **argument)
     }
 }
 
+// A look at a pixel: what it showed, and when it was asked and answered (steady clock), and when
+// it was asked by the wall clock.
+struct Look
+{
+    int grey = -1;
+    double asked = 0, answered = 0, askedWall = 0;
+};
+
+Look look(const Probe &probe, int x, int y, int screen)
+{
+    Look seen;
+    seen.askedWall = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count());
+    seen.asked = nowUs();
+    seen.grey = probe.grey(x, y, screen);
+    seen.answered = nowUs();
+    return seen;
+}
+
+// Looks until the pixel shows `wanted`; the last look that did not, and the first that did.
+std::pair<Look, Look> lookUntil(const Probe &probe, int x, int y, int screen, int wanted,
+                                const Look &before)
+{
+    Look last = before;
+    for (;;) {
+        const Look seen = look(probe, x, y, screen);
+        if (seen.grey == wanted)
+            return {last, seen};
+        if (seen.asked - before.asked > 10 * timeoutUs)
+            fail("the screen did not change");
+        last = seen;
+    }
+}
+
+// The onsets in the results file under `folder`, in microseconds since the epoch.
+std::vector<double> recordedOnsets(const std::string &folder)
+{
+    std::vector<double> onsets;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("sub-", 0) != 0 || name.find("_beh.tsv") == std::string::npos)
+            continue;
+        QFile file(QString::fromStdString(entry.path().string()));
+        if (!file.open(QIODevice::ReadOnly))
+            fail("the results cannot be read");
+        const QList<QByteArray> header = file.readLine().trimmed().split('\t');
+        const qsizetype column = header.indexOf("onset");
+        while (!file.atEnd()) {
+            const QByteArray cell = file.readLine().split('\t').value(column);
+            onsets.push_back(
+                double(QDateTime::fromString(QString::fromLatin1(cell), Qt::ISODateWithMs)
+                           .toMSecsSinceEpoch()) *
+                1e3);
+        }
+    }
+    return onsets;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -174,13 +248,64 @@ void print(const char *what, const std::vector<double> &values)
                 percentile(values, 90), percentile(values, 100));
 }
 
+void printRange(const char *what, const std::vector<double> &values)
+{
+    std::printf("%s: min %.0f us, median %.0f us, max %.0f us\n", what, percentile(values, 0),
+                percentile(values, 50), percentile(values, 100));
+}
+
+// The interval mode: the comparison's centre pixel at (x, y) of screen 1.
+int measureInterval(Probe &probe, int trials, int x, int y)
+{
+    constexpr int background = 128;
+    std::vector<double> stayed, atLeast, atMost, onsetAfterPixel;
+    std::vector<double> firstSeenWall;
+    probe.key(XK_Return); // the instruction read
+    Look before = look(probe, x, y, 1);
+    Look lastOld, backgroundSeen;
+    for (int trial = 0; trial < trials; ++trial) {
+        const auto [lastBackground, stimuli] = lookUntil(probe, x, y, 1, startGrey, before);
+        firstSeenWall.push_back(stimuli.askedWall);
+        if (trial > 0) {
+            atLeast.push_back(lastBackground.asked - backgroundSeen.answered);
+            atMost.push_back(stimuli.answered - lastOld.asked);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Look enter = look(probe, x, y, 1);
+        probe.key(XK_Return);
+        const auto [old, gone] = lookUntil(probe, x, y, 1, background, enter);
+        stayed.push_back(gone.answered - enter.asked);
+        lastOld = old;
+        backgroundSeen = gone;
+        before = gone;
+    }
+    // The next trial's stimuli, then the end: its row, ended by the signal, is not looked at.
+    (void)lookUntil(probe, x, y, 1, startGrey, before);
+    kill(probe.program, SIGTERM);
+    waitpid(probe.program, nullptr, 0);
+    probe.program = -1;
+    const std::vector<double> onsets = recordedOnsets(probe.folder);
+    if (onsets.size() < std::size_t(trials))
+        fail("fewer rows than trials");
+    for (int trial = 0; trial < trials; ++trial)
+        onsetAfterPixel.push_back(onsets[std::size_t(trial)] - firstSeenWall[std::size_t(trial)]);
+    printRange("stimuli on the screen after Enter, at most", stayed);
+    printRange("background alone between trials, at least", atLeast);
+    printRange("background alone between trials, at most", atMost);
+    printRange("recorded onset after the first look that saw the stimuli (ms cut)",
+               onsetAfterPixel);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 4 || (std::strcmp(argv[1], "window") != 0 && std::strcmp(argv[1], "paced") != 0))
-        fail("usage: probe_trial_keys window|paced TRIALS PROGRAM [ARGUMENT…]");
-    const bool paced = std::strcmp(argv[1], "paced") == 0;
+    if (argc < 4 || (std::strcmp(argv[1], "window") != 0 && std::strcmp(argv[1], "paced") != 0 &&
+                     std::strcmp(argv[1], "interval") != 0))
+        fail("usage: probe_trial_keys window|paced|interval TRIALS PROGRAM [ARGUMENT…]");
+    const bool interval = std::strcmp(argv[1], "interval") == 0;
+    const bool paced = interval || std::strcmp(argv[1], "paced") == 0;
     const int trials = std::atoi(argv[2]);
     Probe probe;
     probe.display = XOpenDisplay(nullptr);
@@ -217,6 +342,9 @@ int main(int argc, char **argv)
             fail("the first trial did not appear");
         XSetInputFocus(probe.display, window, RevertToParent, CurrentTime);
     }
+
+    if (interval)
+        return measureInterval(probe, trials, squareX, squareY);
 
     std::array<std::vector<double>, presses> times;
     int missed = 0;

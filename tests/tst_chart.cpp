@@ -1,17 +1,27 @@
 // The pictures: each condition's marks where its figures put them, read back from the SVG by an
 // independent reader (Python's xml.etree) and from the PNG's pixels; a value axis in other units
 // than grey levels; bars and marks kept inside the frame; labels whole, anchored and given the
-// room there is; a picture of bounded size however many conditions; and in the group's picture,
-// each observer's own mark and the mean drawn above them.
+// room there is; a picture of bounded size however many conditions; in the group's picture, each
+// observer's own mark and the mean drawn above them; and the SVG in a browser (Chromium) as the
+// PNG shows it.
 
 #include "analysis/group_summary.h"
 #include "analysis/summary_chart.h"
 #include "tests/svg_marks.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -61,6 +71,74 @@ SvgPicture pictureOf(const Chart &chart, QImage *png)
     return readSvgMarks(path);
 }
 
+// The picture the SVG gives in a browser: Chromium, headless, at the PNG's size. Empty on a
+// failure, which `error` then says.
+QImage inChromium(const QString &svg, QSize size, QString *error)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    QTemporaryDir profile;
+    const QString shot = profile.filePath(QStringLiteral("shot.png"));
+    // A quiet browser: no connections of its own, which a closed network would refuse.
+    QStringList options{QStringLiteral("--headless"),
+                        QStringLiteral("--disable-gpu"),
+                        QStringLiteral("--disable-quic"),
+                        QStringLiteral("--no-first-run"),
+                        QStringLiteral("--disable-background-networking"),
+                        QStringLiteral("--disable-component-update"),
+                        QStringLiteral("--disable-sync"),
+                        QStringLiteral("--hide-scrollbars"),
+                        QStringLiteral("--force-device-scale-factor=1"),
+                        QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("p")),
+                        QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                        QStringLiteral("--screenshot=") + shot,
+                        QUrl::fromLocalFile(svg).toString()};
+#ifdef Q_OS_UNIX
+    // Chromium will not start as root inside its own sandbox; an ordinary user keeps it.
+    if (geteuid() == 0)
+        options.prepend(QStringLiteral("--no-sandbox"));
+#endif
+    QProcess browser;
+    browser.start(chromium, options);
+    if (!browser.waitForFinished(120000) || !QFileInfo::exists(shot)) {
+        *error = QStringLiteral("Chromium made no picture: ") +
+                 QString::fromLocal8Bit(browser.readAllStandardError());
+        return {};
+    }
+    return QImage(shot);
+}
+
+// Of the pictures' 4 × 4 blocks that hold ink in either (a pixel darker than mid-grey), the share
+// whose mean grey differs by more than 32 of 255: where a text or a mark stands elsewhere, in
+// another size, or over another.
+double differingBlocks(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage second = b.convertToFormat(QImage::Format_Grayscale8);
+    constexpr int block = 4;
+    int inked = 0, differing = 0;
+    for (int y = 0; y + block <= first.height(); y += block) {
+        for (int x = 0; x + block <= first.width(); x += block) {
+            int difference = 0;
+            bool ink = false;
+            for (int j = 0; j < block; ++j) {
+                for (int i = 0; i < block; ++i) {
+                    const int atX = x + i, atY = y + j;
+                    const int one = qGray(first.pixel(atX, atY));
+                    const int other = second.valid(atX, atY) ? qGray(second.pixel(atX, atY)) : 255;
+                    difference += one - other;
+                    ink = ink || one < 128 || other < 128;
+                }
+            }
+            if (!ink)
+                continue;
+            ++inked;
+            if (std::abs(difference) > 32 * block * block)
+                ++differing;
+        }
+    }
+    return inked > 0 ? double(differing) / inked : 1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<TrialRow>)
@@ -83,6 +161,8 @@ private slots:
     void manyConditionsKeepThePictureBounded();
     void eachObserverKeepsAMarkOfTheirOwn_data();
     void eachObserverKeepsAMarkOfTheirOwn();
+    void inABrowserTheSvgLooksLikeThePng_data();
+    void inABrowserTheSvgLooksLikeThePng();
 };
 
 void TestChart::marksStandAtTheFigures_data()
@@ -433,6 +513,21 @@ void TestChart::eachObserverKeepsAMarkOfTheirOwn()
                 QStringLiteral("観察者 %1 人").arg(observers));
         }));
 
+    // Spread sideways over their column, each observer a place of their own in it, so that dots
+    // of like settings do not cover one another.
+    for (int column = 0; column < 2; ++column) {
+        QList<double> places;
+        for (const SvgMark &dot : std::as_const(dots)) {
+            if (svg.columnAt(dot.centre.x(), 2) == column)
+                places << dot.centre.x();
+        }
+        std::sort(places.begin(), places.end());
+        QCOMPARE(places.size(), observers);
+        for (qsizetype i = 1; i < places.size(); ++i)
+            QVERIFY2(places[i] - places[i - 1] > 0.01,
+                     qPrintable(QStringLiteral("two observers at %1").arg(places[i])));
+    }
+
     // The mean and its bar drawn after every dot, and seen in the PNG.
     int lastDot = 0;
     for (const SvgMark &dot : std::as_const(dots))
@@ -449,6 +544,65 @@ void TestChart::eachObserverKeepsAMarkOfTheirOwn()
         }
     }
     QVERIFY(bars >= 2);
+}
+
+void TestChart::inABrowserTheSvgLooksLikeThePng_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("a session: bars past both ends, a mark at 255, long labels") << false;
+    QTest::newRow("the group's picture of 100 observers") << true;
+}
+
+void TestChart::inABrowserTheSvgLooksLikeThePng()
+{
+    // Opened in a browser, the SVG shows what the PNG shows: each text where the PNG has it, in
+    // its size, and nothing beyond the picture. Glyphs placed one run at a time for Qt's own
+    // fonts, as Qt's SVG writer does, differ in 12-18 % of the blocks with ink; the labels as the
+    // program writes them, in under half a percent (the browser's own smoothing).
+    QFETCH(bool, group);
+#ifndef Q_OS_LINUX
+    QSKIP("Chromium is looked for on Linux only");
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+        QFAIL("Chromium is needed (scripts/setup.sh installs it)");
+    using O = PresentationOrder;
+    Chart chart;
+    if (group) {
+        GroupSummary summary;
+        for (int i = 0; i < 100; ++i) {
+            SettingsTally settings;
+            settings.add(setting("dark", O::Ascending, 130 + i % 40, 140));
+            settings.add(setting("light", O::Descending, 100 + i % 30, 140));
+            summary.add(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), settings);
+        }
+        chart = summary.chart(QStringLiteral("観察者 100 人"));
+    } else {
+        const QString left = QStringLiteral("200/140/60/comparison left/first series");
+        const QString right = QStringLiteral("200/140/60/comparison right/first series");
+        chart = summaryChart(summarize({setting("settings of 0 and 255", O::Ascending, 0, 140),
+                                        setting("settings of 0 and 255", O::Descending, 255, 140),
+                                        setting("at 255", O::Ascending, 255, 140),
+                                        setting("at 255", O::Descending, 255, 140),
+                                        setting(left, O::Ascending, 100, 140),
+                                        setting(right, O::Ascending, 120, 140)}),
+                             QStringLiteral("観察者 P01　セッション S1　ラン 1"));
+    }
+    QTemporaryDir folder;
+    const QString svg = folder.filePath(QStringLiteral("chart.svg"));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(chartSvg(chart)) > 0);
+    file.close();
+    const QImage png = QImage::fromData(chartPng(chart), "PNG");
+    QVERIFY(!png.isNull());
+
+    QString error;
+    const QImage shown = inChromium(svg, png.size(), &error);
+    QVERIFY2(!shown.isNull(), qPrintable(error));
+    const double differing = differingBlocks(png, shown);
+    QVERIFY2(
+        differing <= 0.02,
+        qPrintable(
+            QStringLiteral("%1 % of the blocks with ink differ").arg(differing * 100, 0, 'f', 2)));
 }
 
 QTEST_MAIN(TestChart)

@@ -186,6 +186,29 @@ void TestCommandLine::parse_data()
         "--luminance は --measure-luminance と一緒には使えません");
     row("a luminance table without a name", {"--luminance="}, Action::Refuse,
         "--luminance には輝度表のファイルを指定します");
+    // Into a BIDS dataset: the run's folder in it.
+    row("recording into a dataset",
+        {"--bids-dataset", "study", "--observer", "P01", "--session", "S1", "--resume"},
+        Action::Run, {}, "study/sub-P01/ses-S1/beh", "P01", "S1");
+    row("recording into a dataset named as told",
+        {"--bids-dataset", "study", "--observer", "P01", "--dataset-name", "明るさ 2026"},
+        Action::Run, {}, "study/sub-P01/ses-20261215/beh", "P01", "20261215");
+    row("a dataset and a folder",
+        {"--bids-dataset", "study", "--record", "data", "--observer", "P01"}, Action::Refuse,
+        "--record と --bids-dataset は一緒には使えません");
+    row("a dataset without an observer", {"--bids-dataset", "study"}, Action::Refuse,
+        "--bids-dataset には --observer <ID> が要ります");
+    row("a dataset of no folder", {"--bids-dataset=", "--observer", "P01"}, Action::Refuse,
+        "--bids-dataset にはデータセットのフォルダを指定します");
+    row("a dataset with an observer naming another folder",
+        {"--bids-dataset", "study", "--observer", "../P01"}, Action::Refuse, "英字と数字");
+    row("a dataset's name without a dataset", {"--dataset-name", "x"}, Action::Refuse,
+        "--dataset-name は --bids-dataset と一緒に使います");
+    row("a dataset's name of blanks",
+        {"--bids-dataset", "study", "--observer", "P01", "--dataset-name", "  "}, Action::Refuse,
+        "--dataset-name には名前を指定します");
+    row("measuring into a dataset", {"--measure-luminance", "s.tsv", "--bids-dataset", "study"},
+        Action::Refuse, "--bids-dataset は --measure-luminance と一緒には使えません");
 }
 
 void TestCommandLine::parse()
@@ -240,6 +263,18 @@ void TestCommandLine::parse()
         QCOMPARE(parsed.recording->observer, observer);
         QCOMPARE(parsed.recording->session, session);
     }
+    // In a dataset the summary goes to its derivatives; with --record it stays beside the results.
+    QCOMPARE(parsed.dataset.has_value(), tag.startsWith("recording into a dataset"));
+    if (parsed.dataset) {
+        QCOMPARE(parsed.dataset->root, QStringLiteral("study"));
+        QCOMPARE(parsed.dataset->name,
+                 tag.endsWith("named as told") ? QStringLiteral("明るさ 2026") : QString());
+        QCOMPARE(parsed.recording->summaryFolder,
+                 QStringLiteral("study/derivatives/lightness/") + folder.section(u'/', 1));
+        QCOMPARE(parsed.recording->resume, !tag.endsWith("named as told"));
+    } else if (parsed.recording) {
+        QVERIFY(parsed.recording->summaryFolder.isEmpty());
+    }
 }
 
 void TestCommandLine::wrongCommandLineEndsWithStatus2_data()
@@ -254,6 +289,9 @@ void TestCommandLine::wrongCommandLineEndsWithStatus2_data()
     QTest::newRow("report with an experiment's option")
         << QStringList{"--report", "d", "--record", "d", "--observer", "P01"}
         << "--record は --report と一緒には使えません";
+    QTest::newRow("a dataset and a folder")
+        << QStringList{"--bids-dataset", "d", "--record", "d", "--observer", "P01"}
+        << "--record と --bids-dataset は一緒には使えません";
 }
 
 void TestCommandLine::wrongCommandLineEndsWithStatus2()
@@ -286,9 +324,10 @@ void TestCommandLine::helpIsJapaneseAndEndsWell()
     const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
     QVERIFY2(help.contains(QStringLiteral("使い方: %1 [オプション]").arg(programName())),
              qPrintable(help));
-    for (const char *part : {"--record <フォルダ>", "--observer <ID>", "--session <ラベル>",
-                             "--measure-luminance <ファイル>", "--levels <K>",
-                             "--luminance <ファイル>", "-h, --help", "-v, --version"})
+    for (const char *part :
+         {"--record <フォルダ>", "--bids-dataset <フォルダ>", "--dataset-name <名前>",
+          "--observer <ID>", "--session <ラベル>", "--measure-luminance <ファイル>", "--levels <K>",
+          "--luminance <ファイル>", "-h, --help", "-v, --version"})
         QVERIFY2(help.contains(QString::fromUtf8(part)), qPrintable(help));
 
     program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), {QStringLiteral("--version")});
@@ -396,6 +435,29 @@ void TestCommandLine::groupReport_data()
         << QStringList{"--report="} << "フォルダを指定します" << QString() << QString();
     QTest::newRow("report twice") << QStringList{"--report", "a", "--report", "b"}
                                   << "--report が二度以上あります" << QString() << QString();
+    // %DATASET%: a folder with a dataset_description.json, a BIDS dataset's root.
+    QTest::newRow("report of a dataset into its derivatives")
+        << QStringList{"--report", "%DATASET%"} << QString() << "%DATASET%"
+        << "%DATASET%/derivatives/lightness/group";
+    QTest::newRow("report of a dataset elsewhere")
+        << QStringList{"--report", "%DATASET%", "--out", "reports"} << QString() << "%DATASET%"
+        << "reports";
+    QTest::newRow("report of an observer's folder in a dataset")
+        << QStringList{"--report", "%DATASET%/sub-P01"} << "の生データの中にあります。報告を書く"
+        << QString() << QString();
+    QTest::newRow("report of a session's folder in a dataset")
+        << QStringList{"--report", "%DATASET%/sub-P01/ses-S1/"} << "--out で指定してください"
+        << QString() << QString();
+    QTest::newRow("report of an observer's folder in a dataset elsewhere")
+        << QStringList{"--report", "%DATASET%/sub-P01", "--out", "reports"} << QString()
+        << "%DATASET%/sub-P01"
+        << "reports";
+    QTest::newRow("report of a folder beside a dataset's raw data")
+        << QStringList{"--report", "%DATASET%/sourcedata"} << QString() << "%DATASET%/sourcedata"
+        << "%DATASET%/sourcedata";
+    QTest::newRow("report with a dataset to record into")
+        << QStringList{"--report", "data", "--bids-dataset", "data"}
+        << "--bids-dataset は --report と一緒には使えません" << QString() << QString();
 }
 
 void TestCommandLine::groupReport()
@@ -404,6 +466,12 @@ void TestCommandLine::groupReport()
     QFETCH(QString, problem);
     QFETCH(QString, folder);
     QFETCH(QString, out);
+    QTemporaryDir dataset;
+    QFile description(dataset.filePath(QStringLiteral("dataset_description.json")));
+    QVERIFY(description.open(QIODevice::WriteOnly));
+    for (QString *text : {&folder, &out})
+        text->replace(QStringLiteral("%DATASET%"), dataset.path());
+    arguments.replaceInStrings(QStringLiteral("%DATASET%"), dataset.path());
     arguments.prepend(QStringLiteral("lightness"));
     const CommandLine parsed = parseCommandLine(arguments, QDate(2026, 12, 15));
     if (!problem.isEmpty()) {
@@ -415,7 +483,9 @@ void TestCommandLine::groupReport()
     QVERIFY(parsed.report);
     QCOMPARE(parsed.report->folder, folder);
     QCOMPARE(parsed.report->out, out);
-    QVERIFY(!parsed.recording && !parsed.design && !parsed.observerScreen);
+    QCOMPARE(parsed.report->dataset,
+             out.contains(QStringLiteral("derivatives")) ? folder : QString());
+    QVERIFY(!parsed.recording && !parsed.design && !parsed.observerScreen && !parsed.dataset);
 }
 
 void TestCommandLine::helpListsEveryOption()

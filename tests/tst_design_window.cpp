@@ -152,6 +152,8 @@ private slots:
     void onsetIsOnceTheObserversStimuliArePainted();
     void closedAndResumedCountsEachPlannedTrialOnce();
     void aWholeLastRowWithoutItsLineEndIsNotDropped();
+    void partOfARowThatACrashLeftIsTakenBack_data();
+    void partOfARowThatACrashLeftIsTakenBack();
     void resumeKnowsTheRowsKeptInTheHomeFolder();
     void aCompleteSeriesTakesItsWaitingRowsAndEnds();
     void aRunWithoutADesignIsResumed();
@@ -161,6 +163,9 @@ private:
               const RecordedRun *resumed = nullptr, qsizetype position = 0,
               std::optional<int> pacedInterval = std::nullopt);
     void closeWithoutAWord(); // as a crash would: nothing more is written
+    // The first three trials, and then the program killed: the results' path.
+    [[nodiscard]] QString recordThreeTrials(const DesignFile &design, const SeriesOptions &chosen,
+                                            const QString &folder);
     void nextTrial() { QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton); }
     void pressUp(int times)
     {
@@ -237,6 +242,19 @@ void TestDesignWindow::closeWithoutAWord()
     m_window.reset();
     m_recorder.reset();
     m_series.reset();
+}
+
+QString TestDesignWindow::recordThreeTrials(const DesignFile &design, const SeriesOptions &chosen,
+                                            const QString &folder)
+{
+    open(design, chosen, folder);
+    for (int trial = 0; trial < 3; ++trial) {
+        observe(trial);
+        nextTrial();
+    }
+    const QString results = m_recorder->resultsPath();
+    closeWithoutAWord();
+    return results;
 }
 
 void TestDesignWindow::fieldsFollowTheDesignRowByRow()
@@ -915,13 +933,7 @@ void TestDesignWindow::aWholeLastRowWithoutItsLineEndIsNotDropped()
     const QString folder = m_folder->filePath(QStringLiteral("data"));
     const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
     const SeriesOptions chosen{2, true, 5, 77};
-    open(design, chosen, folder);
-    for (int trial = 0; trial < 3; ++trial) {
-        observe(trial);
-        nextTrial();
-    }
-    const QString results = m_recorder->resultsPath();
-    closeWithoutAWord();
+    const QString results = recordThreeTrials(design, chosen, folder);
     const QByteArray written = readFile(results);
     const QByteArray lastRow = written.chopped(1).mid(written.chopped(1).lastIndexOf('\n') + 1);
     {
@@ -941,6 +953,50 @@ void TestDesignWindow::aWholeLastRowWithoutItsLineEndIsNotDropped()
     open(design, chosen, folder, &resumption->run, resumption->position);
     nextTrial();
     QVERIFY2(readFile(results).contains(lastRow + '\n'), readFile(results).constData());
+}
+
+void TestDesignWindow::partOfARowThatACrashLeftIsTakenBack_data()
+{
+    // Where a write cut short (a filesystem that cannot reserve room, another program taking its
+    // last blocks) stopped when the program was killed before it could take the part back.
+    QTest::addColumn<int>("cutAfter"); // bytes of the row written; negative: from its end
+    QTest::newRow("a few bytes of the row") << 3;
+    QTest::newRow("up to a tab") << -int(qstrlen("next_trial\n"));
+    QTest::newRow("within its last cell") << -5;
+}
+
+void TestDesignWindow::partOfARowThatACrashLeftIsTakenBack()
+{
+    QFETCH(int, cutAfter);
+    const QString folder = m_folder->filePath(QStringLiteral("data"));
+    const DesignFile design = writeDesign(m_folder->filePath(QStringLiteral("d.tsv")));
+    const SeriesOptions chosen{2, true, 5, 77};
+    const QString results = recordThreeTrials(design, chosen, folder);
+    const QByteArray written = readFile(results);
+    QByteArray nextRow = written.chopped(1).mid(written.chopped(1).lastIndexOf('\n') + 1) + '\n';
+    nextRow.replace(0, 1, "4");
+    {
+        QFile file(results);
+        QVERIFY(file.open(QIODevice::Append));
+        const QByteArray part = nextRow.left(cutAfter > 0 ? cutAfter : nextRow.size() + cutAfter);
+        QCOMPARE(file.write(part), part.size());
+    }
+
+    const Resumption resumption =
+        findInterruptedSession(recording(folder), &design, chosen, std::nullopt);
+    QCOMPARE(resumption.position, 3);
+    open(design, chosen, folder, &resumption.run, resumption.position);
+    observe(3);
+    nextTrial();
+    closeWithoutAWord();
+    // The rows before it as they were, and the trial run again after them: whole lines only.
+    const QByteArray now = readFile(results);
+    QVERIFY2(now.startsWith(written), now.constData());
+    const QList<QByteArray> after = now.sliced(written.size()).split('\n');
+    QCOMPARE(after.size(), 2);
+    QVERIFY(after[0].startsWith("4\t"));
+    QCOMPARE(after[0].count('\t'), written.left(written.indexOf('\n')).count('\t'));
+    QVERIFY(after[1].isEmpty());
 }
 
 void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()

@@ -41,9 +41,12 @@ private slots:
     void boxesSpeakInTheWindowsTypeface();
     void everyLabelShowsAllOfItsText_data();
     void everyLabelShowsAllOfItsText();
-    void noControlCoversAnother();
 
 private:
+    // Every button shows its whole caption (but the small save button, which shows what fits, as
+    // it always has), and no control covers another.
+    static void checkNoControlCoversAnother(const ExperimentWindow &window);
+
     std::unique_ptr<ExperimentWindow> m_window;
     QStringList m_errors;
 };
@@ -182,28 +185,17 @@ void TestGlyphs::everyLabelShowsAllOfItsText()
                                 .arg(needed.width())
                                 .arg(needed.height())));
     }
+    checkNoControlCoversAnother(window);
 }
 
-void TestGlyphs::noControlCoversAnother()
+void TestGlyphs::checkNoControlCoversAnother(const ExperimentWindow &window)
 {
-    // Recording, with the comparison's luminance under it: every control the window can show.
-    const QTemporaryDir folder;
-    Recorder recorder({folder.path(), QStringLiteral("P01"), QStringLiteral("S1")},
-                      QGuiApplication::primaryScreen());
-    const LuminanceTable table{{}, {}, {{0, 0.31}, {50, 5.6}, {255, 100000}}};
-    ExperimentWindow window(&recorder);
-    window.showLuminance(&table);
-    window.ui.comparisonField->setValue(255);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
     QList<QWidget *> controls;
     for (QWidget *child : window.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisible())
             controls << child;
     }
     for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
-        // The small save button shows what of its caption fits, as it always has.
         if (button == window.ui.saveButton)
             continue;
         QVERIFY2(button->width() >= button->sizeHint().width() ||

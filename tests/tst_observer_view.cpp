@@ -9,6 +9,7 @@
 #include "window/experiment_window.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -26,6 +27,8 @@ private slots:
     void followsTheWindowAndStepsTheComparison();
     void aFailureIsShownOverTheExperimentersWindow();
     void whenItsScreenGoesAwayItClosesAndSaysSoOnce();
+    void onlyTheStimuliAreRepaintedAsTheyComeAndGo_data();
+    void onlyTheStimuliAreRepaintedAsTheyComeAndGo();
 
 private:
     std::unique_ptr<ExperimentWindow> m_window;
@@ -112,6 +115,71 @@ void TestObserverView::whenItsScreenGoesAwayItClosesAndSaysSoOnce()
     QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton);
     QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
     QCOMPARE(screenLostBoxes().size(), 1);
+}
+
+void TestObserverView::onlyTheStimuliAreRepaintedAsTheyComeAndGo_data()
+{
+    // What the view shows, and what it shows then.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("whole"); // the whole view repainted, not only the stimuli's area
+    QTest::newRow("the stimuli taken away") << "stimuli"
+                                            << "background" << false;
+    QTest::newRow("the next stimuli") << "background"
+                                      << "stimuli" << false;
+    QTest::newRow("the comparison on the other side") << "stimuli"
+                                                      << "left" << false;
+    QTest::newRow("the other side while the background stands") << "background"
+                                                                << "left" << false;
+    QTest::newRow("a text") << "stimuli"
+                            << "text" << true;
+    QTest::newRow("the stimuli after a text") << "text"
+                                              << "stimuli" << true;
+}
+
+void TestObserverView::onlyTheStimuliAreRepaintedAsTheyComeAndGo()
+{
+    // A whole screen takes the display server many times as long as the stimuli's area: at the
+    // observer's Enter the stimuli would stand that much longer.
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, whole);
+    const auto show = [this](const QString &what) {
+        if (what == QStringLiteral("stimuli"))
+            m_view->showStimuli();
+        else if (what == QStringLiteral("background"))
+            m_view->showBackground();
+        else if (what == QStringLiteral("left"))
+            m_view->setComparisonPosition(ComparisonPosition::Left);
+        else
+            m_view->showText(QStringLiteral("終わりました。"));
+    };
+    m_view->showNormal();
+    m_view->setGeometry(0, 0, 1280, 1024);
+    show(before);
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    QCoreApplication::processEvents();
+    struct Painted : QObject
+    {
+        QRegion region;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } painted;
+    m_view->installEventFilter(&painted);
+    show(after);
+    QCoreApplication::processEvents();
+    m_view->removeEventFilter(&painted);
+
+    if (whole)
+        QCOMPARE(painted.region, QRegion(m_view->rect()));
+    else if (before == QStringLiteral("background") && after == QStringLiteral("left"))
+        QVERIFY2(painted.region.isEmpty(), "the background alone repainted");
+    else
+        QCOMPARE(painted.region, QRegion(m_view->stimulusArea()));
 }
 
 QTEST_MAIN(TestObserverView)

@@ -12,8 +12,10 @@
 #include "tests/full_disk.h"
 #include "tests/svg_marks.h"
 #include "window/experiment_window.h"
+#include "window/screen_check.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -92,6 +95,7 @@ private slots:
     void orderSwitchAndCloseEndTrials();
     void summaryPictureFollowsEachTrial();
     void pictureIsDrawnOffTheWindowsThread();
+    void pictureAndReadBackWaitUntilTheKeysRest();
     void aTrialThatFailedBeforeItsStimuliIsNoTrial();
     void sidecarDescribesEveryColumnAndTheSession();
     void laterRunsNeverTouchEarlierOnes();
@@ -321,6 +325,37 @@ void TestRecording::pictureIsDrawnOffTheWindowsThread()
     busy.release();
     QTRY_VERIFY(readFile(svgPath) != before);
     QCOMPARE(readSvgMarks(svgPath).plotted(QColor(0, 0, 0)).size(), 1);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestRecording::pictureAndReadBackWaitUntilTheKeysRest()
+{
+    // An observer presses as soon as a trial appears: neither the picture nor the screen check's
+    // read-back may come meanwhile, for a key pressed then would wait for them.
+    start(m_folder->path());
+    const QString svgPath = m_recorder->summaryPath().chopped(4) + QStringLiteral(".svg");
+    QTRY_VERIFY(QFileInfo::exists(svgPath.chopped(4) + QStringLiteral(".png")));
+    auto *screenCheck = m_window->findChild<ScreenCheck *>();
+    QVERIFY(screenCheck);
+    QTRY_VERIFY(readFile(m_recorder->sidecarPath()).contains("\"ScreenCheck\": \"exact\""));
+    QSignalSpy readBacks(screenCheck, &ScreenCheck::checked);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("52"));
+    const QByteArray before = readFile(svgPath);
+    nextTrial();
+    // A key every 100 ms for two seconds, from the moment the trial is on the screen.
+    QElapsedTimer sinceKey;
+    sinceKey.start();
+    for (int press = 0; press < 20; ++press) {
+        QTest::qWait(100);
+        const qint64 gap = sinceKey.restart();
+        QVERIFY2(
+            readFile(svgPath) == before && readBacks.isEmpty(),
+            qPrintable(QStringLiteral("after press %1, %2 ms after the last").arg(press).arg(gap)));
+        key(Qt::Key_Up);
+    }
+    // Once the keys have rested, both.
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(svgPath) != before, 3000);
+    QTRY_COMPARE(readBacks.size(), 1);
     QVERIFY(m_errors.isEmpty());
 }
 

@@ -67,7 +67,8 @@ private slots:
     void aStormOfSignalsEndsWell_data();
     void aStormOfSignalsEndsWell();
     void aSignalWhileStartingEndsWell();
-    void aBrokenPipeDoesNotEndIt();
+    void signalsThatAreNoRequestDoNotEndIt_data();
+    void signalsThatAreNoRequestDoNotEndIt();
     void killedAtAnyMomentItLeavesWholeLines();
     void screenCheckIsOnTheDiskOnceKnown();
     void folderThatCannotBeMadeStopsTheProgram_data();
@@ -211,14 +212,35 @@ void TestRecordingSession::aSignalWhileStartingEndsWell()
     }
 }
 
-void TestRecordingSession::aBrokenPipeDoesNotEndIt()
+void TestRecordingSession::signalsThatAreNoRequestDoNotEndIt_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("ignoredAtTheStart");
+    QTest::newRow("SIGPIPE: a reader of standard error gone") << int(SIGPIPE) << false;
+    // Whoever started the program asked it to pass these by, and it does.
+    QTest::newRow("SIGHUP, started by nohup") << int(SIGHUP) << true;
+    QTest::newRow("SIGINT, started with & by a script") << int(SIGINT) << true;
+    QTest::newRow("SIGQUIT, started with & by a script") << int(SIGQUIT) << true;
+}
+
+void TestRecordingSession::signalsThatAreNoRequestDoNotEndIt()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, ignoredAtTheStart);
     const QString folder = m_x->homeFolder() + QStringLiteral("/data");
+    // The program inherits what this process ignores while it starts it.
+    struct sigaction ignore = {};
+    struct sigaction before = {};
+    ignore.sa_handler = SIG_IGN;
+    if (ignoredAtTheStart)
+        QCOMPARE(sigaction(signal, &ignore, &before), 0);
     startRecording(folder);
+    if (ignoredAtTheStart)
+        QCOMPARE(sigaction(signal, &before, nullptr), 0);
     QVERIFY(m_x->waitForMainWindow(&m_origin));
     m_x->pressKey("Up");
     QVERIFY(comparisonShows(51));
-    m_x->sendSignal(SIGPIPE);
+    m_x->sendSignal(signal);
     m_x->pressKey("Up");
     QVERIFY(comparisonShows(52));
     m_x->sendSignal(SIGTERM);

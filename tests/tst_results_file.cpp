@@ -163,6 +163,8 @@ void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten_data()
     QTest::newRow("ext4") << QByteArray("LIGHTNESS_EXT4_DIR");
     // No reservation at all here: the free blocks are counted.
     QTest::newRow("ext2") << QByteArray("LIGHTNESS_EXT2_DIR");
+    // Nor here, for files without extents, as every file on a disk formatted ext3 is.
+    QTest::newRow("ext3") << QByteArray("LIGHTNESS_EXT3_DIR");
 }
 
 void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten()

@@ -47,17 +47,6 @@ QStringList trialsFromTo(int first, int last)
     return trials;
 }
 
-// Another program saves a copy of the file over it, as an editor or a sync tool does.
-bool saveOver(const QString &path, const QByteArray &bytes)
-{
-    QFile copy(path + QStringLiteral(".saved"));
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
-        return false;
-    copy.close();
-    return std::rename(QFile::encodeName(copy.fileName()).constData(),
-                       QFile::encodeName(path).constData()) == 0;
-}
-
 QJsonObject readJson(const QString &path)
 {
     return QJsonDocument::fromJson(readFile(path)).object();
@@ -77,6 +66,7 @@ private slots:
     void aCopyNotAsLeftIsFollowedByANewOne_data();
     void aCopyNotAsLeftIsFollowedByANewOne();
     void resumeTakesOnlyItsOwnRunsRows();
+    void aRunRecordedInTheHomeFolderIsNoCopyOfItself();
     void aCopyTakenInButNotRemovedGoesAtTheNextStart_data();
     void aCopyTakenInButNotRemovedGoesAtTheNextStart();
     void theSummaryIsOfTheRowsInTheResults();
@@ -276,6 +266,21 @@ void TestWaitingRows::resumeTakesOnlyItsOwnRunsRows()
     QCOMPARE(resumedPilot.keptLines.count('\n'), 2);
     QCOMPARE(resumedPilot.keptCopies.size(), 1);
     QCOMPARE(resumedPilot.keptCopies[0].file->path(), copyPath());
+}
+
+void TestWaitingRows::aRunRecordedInTheHomeFolderIsNoCopyOfItself()
+{
+    // Its results have the name a copy would have: the rows that waited are beside them in -2.
+    const QString home = QDir::homePath();
+    recordTwoWrittenAndTwoKept(home);
+    QCOMPARE(trialsIn(copyPath(2)), trialsFromTo(3, 4));
+
+    const RecordedRun resumed =
+        readNewestRun({home, QStringLiteral("P01"), QStringLiteral("S1")}, tsvHeader(ColumnSet{}));
+    QCOMPARE(resumed.rows.size(), 4);
+    QCOMPARE(resumed.keptCopies.size(), 1);
+    QCOMPARE(resumed.keptCopies[0].file->path(), copyPath(2));
+    QCOMPARE(resumed.otherCopies, QStringList());
 }
 
 void TestWaitingRows::aCopyTakenInButNotRemovedGoesAtTheNextStart_data()

@@ -65,10 +65,6 @@
         <translation>folder</translation>
     </message>
     <message>
-        <source>観察者の ID（英字と数字だけ、64 文字まで）。--record には必ず添えます。</source>
-        <translation>The observer&apos;s ID (letters and digits only, up to 64 characters). Required with --record.</translation>
-    </message>
-    <message>
         <source>セッションのラベル（英字と数字だけ、64 文字まで）。既定は今日の日付（例 20261215）。</source>
         <translation>The session&apos;s label (letters and digits only, up to 64 characters). By default today&apos;s date (e.g. 20261215).</translation>
     </message>
@@ -297,6 +293,88 @@ Options:
     <message>
         <source>--language は %1 のどれかです: %2</source>
         <translation>--language is one of %1: %2</translation>
+    </message>
+    <message>
+        <source>--record の代わりに、BIDS データセット&lt;フォルダ&gt;に記録します（各ランは sub-&lt;ID&gt;/ses-&lt;ラベル&gt;/beh/ に、要約と図は derivatives/lightness/ に。なければ作ります）。</source>
+        <translation>Instead of --record, records into the BIDS dataset &lt;folder&gt; (each run in sub-&lt;ID&gt;/ses-&lt;label&gt;/beh/, summaries and pictures in derivatives/lightness/; made if missing).</translation>
+    </message>
+    <message>
+        <source>データセットの説明（dataset_description.json）を作るときの名前。既定はフォルダの名前です。</source>
+        <translation>The name given to the dataset&apos;s description (dataset_description.json) when it is made. By default the folder&apos;s name.</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>--record と --bids-dataset は一緒には使えません</source>
+        <translation>--record and --bids-dataset cannot be used together</translation>
+    </message>
+    <message>
+        <source>--bids-dataset にはデータセットのフォルダを指定します</source>
+        <translation>--bids-dataset takes the dataset&apos;s folder</translation>
+    </message>
+    <message>
+        <source>--dataset-name には名前を指定します</source>
+        <translation>--dataset-name takes a name</translation>
+    </message>
+    <message>
+        <source>--bids-dataset には --observer &lt;ID&gt; が要ります</source>
+        <translation>--bids-dataset needs --observer &lt;ID&gt;</translation>
+    </message>
+    <message>
+        <source>観察者の ID（英字と数字だけ、64 文字まで）。--record か --bids-dataset には必ず添えます。</source>
+        <translation>The observer&apos;s ID (letters and digits only, up to 64 characters). Required with --record or --bids-dataset.</translation>
+    </message>
+    <message>
+        <source>フォルダ %1 は BIDS データセット %2 の生データの中にあります。報告を書くフォルダを --out で指定してください</source>
+        <translation>The folder %1 is inside the raw data of the BIDS dataset %2. Name the folder to write the report into with --out</translation>
+    </message>
+</context>
+<context>
+    <name>DatasetFiles</name>
+    <message>
+        <source>ファイル %1 を読めません: %2</source>
+        <translation>Cannot read file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 バイト目: %2</source>
+        <translation>byte %1: %2</translation>
+    </message>
+    <message>
+        <source>JSON のオブジェクト（{ … }）ではありません</source>
+        <translation>not a JSON object ({ … })</translation>
+    </message>
+    <message>
+        <source>%1（文字列）がありません</source>
+        <translation>there is no %1 (a string)</translation>
+    </message>
+    <message>
+        <source>DatasetType が %1 ではありません</source>
+        <translation>DatasetType is not %1</translation>
+    </message>
+    <message>
+        <source>フォルダ %1 の名前からはデータセットの名前を決められません。--dataset-name で名前を指定してください</source>
+        <translation>No dataset name can be made from the name of folder %1. Give one with --dataset-name</translation>
+    </message>
+    <message>
+        <source>データセットのフォルダ %1 を作成できません: %2</source>
+        <translation>Cannot create the dataset folder %1: %2</translation>
+    </message>
+    <message>
+        <source>フォルダではありません</source>
+        <translation>not a folder</translation>
+    </message>
+</context>
+<context>
+    <name>DatasetLock</name>
+    <message>
+        <source>ファイル %1 を作成できません: %2</source>
+        <translation>Cannot create file %1: %2</translation>
+    </message>
+    <message>
+        <source>データセットのロック %1 を、別のプログラムが %2 秒たっても放しません</source>
+        <translation>Another program has held the dataset&apos;s lock %1 for %2 seconds and does not let it go</translation>
     </message>
 </context>
 <context>
@@ -777,6 +855,10 @@ Options:
             <numerusform>All %n trials of the series are recorded. The trials that were kept aside are written to %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこのまま続けます（このデータセットに次に記録を始めるとき、どの観察者でも書き加えます）</source>
+        <translation>Cannot add participant sub-%1 to the participants table: %2. The recording goes on (the next start in this dataset, with any observer, adds it)</translation>
+    </message>
 </context>
 <context>
     <name>MeasureLuminance</name>
@@ -874,6 +956,33 @@ Options:
     <message>
         <source>観察者の画面</source>
         <translation>Observer&apos;s screen</translation>
+    </message>
+</context>
+<context>
+    <name>Participants</name>
+    <message>
+        <source>UTF-8 ではありません（%1 バイト目）</source>
+        <translation>not UTF-8 (byte %1)</translation>
+    </message>
+    <message>
+        <source>見出しの行がありません</source>
+        <translation>There is no header line</translation>
+    </message>
+    <message>
+        <source>最初の列が participant_id ではありません: %1</source>
+        <translation>the first column is not participant_id: %1</translation>
+    </message>
+    <message>
+        <source>%1 行目の列の数が %2 です（見出しは %3 列です）</source>
+        <translation>line %1 has %2 columns (the header has %3)</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を読めません: %2</source>
+        <translation>Cannot read file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 行目の途中に CR があります（行の終わりは LF か CR LF です）</source>
+        <translation>line %1 holds a CR within it (lines end in LF or CR LF)</translation>
     </message>
 </context>
 <context>
@@ -1306,7 +1415,7 @@ Options:
     </message>
     <message>
         <source>主観的等価点（± 1 SD）</source>
-        <translation>point of subjective equality (± 1 SD)</translation>
+        <translation>PSE (± 1 SD)</translation>
     </message>
     <message>
         <source>比較刺激の正方形の明るさ（階調）</source>
