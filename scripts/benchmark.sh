@@ -289,8 +289,12 @@ echo
 echo "Against the targets:"
 target "start-up ÷ the labelled Qt floor, no options" \
     "$(ratio "$(figure ours plain 1)" "$(figure labelled plain 1)")" "≤ 1.1×"
-target "start-up with --record ÷ the same without options" \
-    "$(ratio "$(figure ours record 1)" "$(figure ours plain 1)")" "≤ 1.03×"
+# The program with --record is started through sh and without options directly: the Xlib floor,
+# started both ways, says what sh adds.
+through_sh=$(awk -v p="$(figure ours plain 1)" -v r="$(figure xlib record 1)" \
+    -v d="$(figure xlib plain 1)" 'BEGIN {print p + r - d}')
+target "start-up with --record ÷ the same without options (both through sh)" \
+    "$(ratio "$(figure ours record 1)" "$through_sh")" "≤ 1.03×"
 for c in "${configurations[@]}"; do
     target "key-to-pixel median ÷ the Xlib floor, ${title[$c]%% (*}" \
         "$(ratio "$(figure ours "$c" 2)" "$(figure xlib "$c" 2)")" "≤ 2×"
