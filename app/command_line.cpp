@@ -263,6 +263,14 @@ CommandLine reportCommand(const QCommandLineParser &parser)
         settings.dataset = settings.folder;
         settings.out = groupReportFolder(settings.folder);
     }
+    // Nor in its observers' folders, which the validator then refuses; where such a report belongs
+    // only the experimenter knows.
+    if (const QString dataset = datasetHolding(settings.folder);
+        !parser.isSet(out) && !dataset.isEmpty())
+        return refuse(translated("CommandLine",
+                                 "フォルダ %1 は BIDS データセット %2 の生データの中にあります。"
+                                 "報告を書くフォルダを --out で指定してください")
+                          .arg(settings.folder, dataset));
     CommandLine command;
     command.action = CommandLine::Action::Report;
     command.report = settings;

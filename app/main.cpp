@@ -246,8 +246,8 @@ int main(int argc, char *argv[])
                 tellBeforeTheWindow(
                     translated("Main",
                                "参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこの"
-                               "まま続けます（次に同じ観察者で記録を始めると、もう一度書き加"
-                               "えます）")
+                               "まま続けます（このデータセットに次に記録を始めるとき、どの観察者"
+                               "でも書き加えます）")
                         .arg(recording.observer, failure.message()));
             }
         }

@@ -219,6 +219,21 @@ bool isDataset(const QString &folder)
     return QFileInfo(descriptionPath(folder)).isFile();
 }
 
+QString datasetHolding(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    // The nearest dataset around it decides: a folder of another dataset's derivatives is not raw
+    // data.
+    for (QString above = QFileInfo(path).path(); above != QFileInfo(above).path();
+         above = QFileInfo(above).path()) {
+        if (isDataset(above))
+            return QDir(above).relativeFilePath(path).startsWith(QStringLiteral("sub-"))
+                       ? above
+                       : QString();
+    }
+    return {};
+}
+
 void checkDataset(const DatasetSettings &dataset)
 {
     (void)readDatasetFiles(dataset);
@@ -231,6 +246,11 @@ QJsonObject prepareDataset(const DatasetSettings &dataset)
     const DatasetLock lock(root);
     // Every file is read and checked before any is written.
     const FoundFiles found = readDatasetFiles(dataset);
+    // What a program killed while it replaced one of them left: under the lock, nobody else is
+    // writing one.
+    for (const QString &path : {descriptionPath(root), taskPath(root), participantsPath(root),
+                                participantsDictionaryPath(root), derivativeDescriptionPath(root)})
+        removeLeftoversBeside(path);
     const QString name = found.description
                              ? found.description->value(QStringLiteral("Name")).toString()
                              : nameOf(dataset);

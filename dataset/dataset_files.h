@@ -24,6 +24,9 @@ struct DatasetSettings
 [[nodiscard]] QString groupReportFolder(const QString &root);
 // Whether the folder is a BIDS dataset's root: it holds a dataset_description.json.
 [[nodiscard]] bool isDataset(const QString &folder);
+// The root of the BIDS dataset whose raw data hold the folder (an observer's folder, sub-…, or one
+// inside it), where nothing but the dataset's own files may stand; empty when none does.
+[[nodiscard]] QString datasetHolding(const QString &folder);
 
 // Reads and checks the dataset's own files that are there (dataset_description.json,
 // task-lightness_beh.json, participants.tsv, participants.json and the derivative dataset's

@@ -1,6 +1,7 @@
 #include "dataset/participants.h"
 
 #include "dataset/dataset_lock.h"
+#include "platform/disk.h"
 #include "platform/failure.h"
 #include "platform/quoted_value.h"
 #include "platform/translation.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 
 namespace {
 
@@ -29,6 +31,41 @@ QList<QByteArray> linesOf(const QByteArray &table)
 QByteArray idOf(const QString &observer)
 {
     return QStringLiteral("sub-%1").arg(observer).toUtf8();
+}
+
+// Whether the observer's folder holds a run that no program records any more: results that have
+// their header at least, and nobody holding them. A program that records a run adds its row
+// itself; an empty results file is a start killed before its header, which recorded nothing.
+bool hasRunOfItsOwn(const QDir &observerFolder)
+{
+    const QString runs =
+        QStringLiteral("%1_ses-*_task-lightness_run-*_beh.tsv").arg(observerFolder.dirName());
+    for (const QString &session :
+         observerFolder.entryList({QStringLiteral("ses-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir beh(observerFolder.filePath(session + QStringLiteral("/beh")));
+        for (const QFileInfo &results : beh.entryInfoList({runs}, QDir::Files)) {
+            if (results.size() > 0 && !isHeldByAnotherProgram(results.filePath()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The observers whose runs are in the dataset but who have no row in the table: a program killed
+// after its run's first files and before the row, or a row the disk had no room for.
+QStringList observersLeftOut(const QString &root, const QByteArray &table)
+{
+    static const QRegularExpression observerFolder(QStringLiteral("^sub-([A-Za-z0-9]+)$"));
+    const QDir dataset(root);
+    QStringList leftOut;
+    for (const QString &folder :
+         dataset.entryList({QStringLiteral("sub-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = observerFolder.match(folder);
+        if (match.hasMatch() && withParticipant(table, match.captured(1)) != table &&
+            hasRunOfItsOwn(QDir(dataset.filePath(folder))))
+            leftOut << match.captured(1);
+    }
+    return leftOut;
 }
 
 } // namespace
@@ -50,10 +87,20 @@ QString participantsProblem(const QByteArray &table)
     const QList<QByteArray> lines = linesOf(table);
     if (lines.isEmpty())
         return translated("Participants", "見出しの行がありません");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // BIDS's lines end in LF or CR LF: its validator refuses lines that end in CR alone, as
+        // old spreadsheets on the Mac save them, and a row added to them would end otherwise.
+        if (lines[i].contains('\r'))
+            return translated("Participants",
+                              "%1 行目の途中に CR があります（行の終わりは LF か CR LF です）")
+                .arg(i + 1);
+    }
     const QList<QByteArray> header = lines.first().split('\t');
-    if (header.first() != "participant_id")
+    // A byte order mark, as some editors put before UTF-8, is no part of the column's name.
+    if (const QByteArray first = header.first();
+        first != "participant_id" && first != "\xEF\xBB\xBFparticipant_id")
         return translated("Participants", "最初の列が participant_id ではありません: %1")
-            .arg(quotedValue(QString::fromUtf8(header.first())));
+            .arg(quotedValue(QString::fromUtf8(first)));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype cells = lines[i].split('\t').size();
         if (!lines[i].isEmpty() && cells != header.size())
@@ -106,7 +153,10 @@ void addParticipant(const QString &root, const QString &observer)
     // Made again if it went after the dataset's files were made.
     const std::optional<QByteArray> found = readParticipants(root);
     const QByteArray table = found.value_or(emptyParticipants());
-    const QByteArray added = withParticipant(table, observer);
+    QByteArray added = table;
+    for (const QString &other : observersLeftOut(root, table))
+        added = withParticipant(added, other);
+    added = withParticipant(added, observer);
     if (added != table || !found)
         replaceWholeFile(participantsPath(root), added);
 }

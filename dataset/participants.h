@@ -29,5 +29,7 @@
 // Adds the observer's row to the dataset's participants.tsv where it has none, under the
 // dataset's lock, the new table written whole and renamed over the old one: two programs that
 // add observers at the same moment add both, and a reader never finds half a table. Makes the
-// table when it is missing. Throws a Failure naming the file and the reason.
+// table when it is missing. Adds, before it, the row of any other observer whose run is in the
+// dataset, recorded by no program any more, without a row: one that a killed program or a full
+// disk left out. Throws a Failure naming the file and the reason.
 void addParticipant(const QString &root, const QString &observer);

@@ -190,3 +190,9 @@ bool lockExclusively(QFileDevice &file)
 }
 
 #endif
+
+bool isHeldByAnotherProgram(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && !lockExclusively(file);
+}

@@ -45,3 +45,6 @@ struct FileState
 // Takes the open file for this program alone, against every other program that asks the same; the
 // system lets it go when the program ends, however it ends. False when another program holds it.
 [[nodiscard]] bool lockExclusively(QFileDevice &file);
+// Whether a running program holds the file at `path` so (a run it is recording); false also when
+// there is no file to open.
+[[nodiscard]] bool isHeldByAnotherProgram(const QString &path);

@@ -4,9 +4,11 @@
 #include "platform/failure.h"
 #include "platform/translation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <filesystem>
@@ -29,9 +31,10 @@ QString nameBeside(const QString &path)
                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-// Writes `bytes` to a new file beside `path`, room reserved and flushed, and returns its name.
+// Writes `bytes` to a new file beside `path`, room reserved and flushed (unless later), and
+// returns its name.
 // Throws a Failure naming `path`, leaving nothing beside it.
-QString writeBeside(const QString &path, const QByteArray &bytes)
+QString writeBeside(const QString &path, const QByteArray &bytes, Flush flush = Flush::Now)
 {
     QFile temporary;
     do {
@@ -42,7 +45,8 @@ QString writeBeside(const QString &path, const QByteArray &bytes)
     } while (!temporary.isOpen());
     QString reason;
     const bool written = reserveSpace(temporary, 0, bytes.size(), &reason) &&
-                         temporary.write(bytes) == bytes.size() && syncToDisk(temporary);
+                         temporary.write(bytes) == bytes.size() &&
+                         (flush == Flush::Later || syncToDisk(temporary));
     if (!written && reason.isEmpty())
         reason = temporary.errorString();
     temporary.close();
@@ -55,12 +59,13 @@ QString writeBeside(const QString &path, const QByteArray &bytes)
 }
 
 // Puts the file written beside `path` in its place; throws a Failure naming `path`, removing it.
-void renameOver(const QString &temporary, const QString &path)
+void renameOver(const QString &temporary, const QString &path, Flush flush = Flush::Now)
 {
     std::error_code error;
     std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
     if (!error) {
-        syncFolder(QFileInfo(path).absolutePath());
+        if (flush == Flush::Now)
+            syncFolder(QFileInfo(path).absolutePath());
         return;
     }
     QFile::remove(temporary);
@@ -88,9 +93,22 @@ QString keepBeside(const QString &path)
 
 } // namespace
 
-void replaceWholeFile(const QString &path, const QByteArray &bytes)
+void replaceWholeFile(const QString &path, const QByteArray &bytes, Flush flush)
 {
-    renameOver(writeBeside(path, bytes), path);
+    renameOver(writeBeside(path, bytes, flush), path, flush);
+}
+
+void removeLeftoversBeside(const QString &path)
+{
+    const QDir folder = QFileInfo(path).dir();
+    // The names that nameBeside() gives.
+    const QRegularExpression leftover(
+        QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.tmp$")
+            .arg(QRegularExpression::escape(QFileInfo(path).fileName())));
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftover.match(entry).hasMatch())
+            QFile::remove(folder.filePath(entry));
+    }
 }
 
 void replaceWholeFiles(const QList<QPair<QString, QByteArray>> &files)

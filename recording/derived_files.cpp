@@ -4,7 +4,6 @@
 #include "analysis/summary_chart.h"
 #include "platform/failure.h"
 #include "platform/translation.h"
-#include "platform/whole_file.h"
 
 #include <QJsonDocument>
 
@@ -32,10 +31,10 @@ DerivedFiles::DerivedFiles(const QString &sidecarPath, const QString &summarySte
     connect(&m_pictures, &PictureWriter::finished, this, &DerivedFiles::pictureWritten);
 }
 
-void DerivedFiles::write(const QJsonObject &sidecar, const Rows &rows)
+void DerivedFiles::write(const QJsonObject &sidecar, const Rows &rows, Flush flush)
 {
-    replaceWholeFile(m_sidecarPath, QJsonDocument(sidecar).toJson(QJsonDocument::Indented));
-    writeSummary(rows);
+    replaceWholeFile(m_sidecarPath, QJsonDocument(sidecar).toJson(QJsonDocument::Indented), flush);
+    writeSummary(rows, flush);
 }
 
 void DerivedFiles::bringUpToDate(const QJsonObject &sidecar, const Rows &rows)
@@ -51,12 +50,12 @@ void DerivedFiles::bringUpToDate(const QJsonObject &sidecar, const Rows &rows)
     }
 }
 
-void DerivedFiles::writeSummary(const Rows &rows)
+void DerivedFiles::writeSummary(const Rows &rows, Flush flush)
 {
     // Of the rows in the results file, beside which it stands; its dictionary says how many more
     // are waiting, and where they are kept meanwhile.
     m_summarized = rows.written;
-    replaceWholeFile(summaryPath(), summaryTsv(rows.written, m_withLuminance));
+    replaceWholeFile(summaryPath(), summaryTsv(rows.written, m_withLuminance), flush);
     QJsonObject dictionary = columnDictionary(summaryColumns(m_withLuminance));
     if (rows.waiting > 0) {
         QJsonObject notIn{{QStringLiteral("Count"), rows.waiting}};
@@ -66,8 +65,9 @@ void DerivedFiles::writeSummary(const Rows &rows)
     }
     const QByteArray dictionaryBytes = QJsonDocument(dictionary).toJson(QJsonDocument::Indented);
     if (dictionaryBytes != m_summaryDictionary) {
-        replaceWholeFile(m_summaryStem + QStringLiteral(".json"), dictionaryBytes);
-        m_summaryDictionary = dictionaryBytes;
+        replaceWholeFile(m_summaryStem + QStringLiteral(".json"), dictionaryBytes, flush);
+        if (flush == Flush::Now)
+            m_summaryDictionary = dictionaryBytes;
     }
     // The picture of the same figures: at the session's end at once; otherwise once the observer
     // has left the keys alone for half a second, so that it holds back neither the next stimuli

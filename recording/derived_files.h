@@ -1,6 +1,7 @@
 #pragma once
 
 #include "luminance/luminance_table.h"
+#include "platform/whole_file.h"
 #include "plot/chart.h"
 #include "recording/picture_writer.h"
 #include "run_format/trial_row.h"
@@ -43,8 +44,9 @@ public:
     [[nodiscard]] QString summaryPath() const { return m_summaryStem + QStringLiteral(".tsv"); }
 
     // Writes the sidecar and the summary. Throws a Failure naming the file and
-    // the system's reason: a run's start fails whole.
-    void write(const QJsonObject &sidecar, const Rows &rows);
+    // the system's reason: a run's start fails whole. Written without flushing them, they are
+    // flushed with the next write.
+    void write(const QJsonObject &sidecar, const Rows &rows, Flush flush = Flush::Now);
     // The same while a session goes on, whatever happens: a failure is said, once, by failed().
     void bringUpToDate(const QJsonObject &sidecar, const Rows &rows);
     // The observer is at the keys: the picture waits until they rest.
@@ -57,7 +59,7 @@ signals:
     void failed(const QString &message);
 
 private:
-    void writeSummary(const Rows &rows);
+    void writeSummary(const Rows &rows, Flush flush);
     [[nodiscard]] Chart picture() const;
     void writeDuePicture();
     void pictureWritten(const QString &failure);
@@ -68,7 +70,7 @@ private:
     bool m_withLuminance;
     std::optional<ChartAxis> m_luminanceAxis;
     QList<TrialRow> m_summarized;   // the rows of the summary as last asked for
-    QByteArray m_summaryDictionary; // as last written
+    QByteArray m_summaryDictionary; // as last written and flushed
     bool m_sessionEnded = false;
     bool m_processEnding = false;
     bool m_failureSaid = false;

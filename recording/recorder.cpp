@@ -69,8 +69,12 @@ Recorder::Recorder(const RecordingSettings &settings, const QScreen *screen,
         m_derived->write(sidecar(), rowsForSummary());
         return;
     }
+    // Written before the window, so that a start that cannot record shows none; flushed to the
+    // disk once the window is on the screen (windowShown()), which they would otherwise hold
+    // back by several flushes.
+    m_flushedAfterStart = false;
     try {
-        m_derived->write(sidecar(), rowsForSummary());
+        m_derived->write(sidecar(), rowsForSummary(), Flush::Later);
     } catch (const Failure &) {
         m_files.removeAll();
         throw;
@@ -86,6 +90,15 @@ void Recorder::trialStarted(const TrialStart &start)
 {
     if (!m_finished)
         m_trial.start(++m_trials, start);
+}
+
+void Recorder::windowShown()
+{
+    if (m_flushedAfterStart)
+        return;
+    m_flushedAfterStart = true;
+    m_files.flush();
+    bringDerivedFilesUpToDate();
 }
 
 void Recorder::trialShown()

@@ -42,6 +42,9 @@ public:
              std::optional<LuminanceTable> luminance = std::nullopt,
              std::optional<int> pacedInterval = std::nullopt, QObject *parent = nullptr);
 
+    // The window is on the screen: a new run's files, written before it, are flushed to the disk
+    // now (once), before the first row can exist.
+    void windowShown();
     void trialStarted(const TrialStart &start);
     // The trial's stimuli have been handed to the display server, on the screen the observer sees:
     // its onset, from which its times count (the last such moment, where there are several). A
@@ -101,7 +104,6 @@ signals:
     void rowsLostAtEnd(const QString &message);
 
 private:
-    void writeFirstFiles();
     [[nodiscard]] QJsonObject sidecar();
     [[nodiscard]] DerivedFiles::Rows rowsForSummary() const;
     void finishSession(TrialEnd end, bool processEnding);
@@ -124,4 +126,5 @@ private:
     int m_trials = 0;       // the last trial's number
     bool m_finished = false;
     bool m_rowsLost = false;
+    bool m_flushedAfterStart = true;
 };

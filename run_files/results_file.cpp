@@ -23,7 +23,7 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
     takeForThisProgram();
     QString reason;
     if (!reserveSpace(*m_file, 0, header.size(), &reason) ||
-        m_file->write(header) != header.size() || !syncToDisk(*m_file)) {
+        m_file->write(header) != header.size()) {
         if (reason.isEmpty())
             reason = m_file->errorString();
         m_file->close();
@@ -31,8 +31,8 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
         throw Failure(
             translated("ResultsFile", "ファイル %1 に書き込めません: %2").arg(path, reason));
     }
-    syncFolder(QFileInfo(path).absolutePath());
     m_goodSize = header.size();
+    m_flushed = false;
     noteHowItWasLeft();
 }
 
@@ -65,6 +65,19 @@ void ResultsFile::takeForThisProgram()
                             .arg(m_path));
 }
 
+bool ResultsFile::flush()
+{
+    if (m_flushed)
+        return true;
+    if (!syncToDisk(*m_file)) {
+        m_error = m_file->errorString();
+        return false;
+    }
+    syncFolder(QFileInfo(m_path).absolutePath());
+    m_flushed = true;
+    return true;
+}
+
 bool ResultsFile::append(const QByteArray &lines)
 {
     m_waiting += lines;
@@ -95,8 +108,9 @@ bool ResultsFile::isAsLeft()
 
 bool ResultsFile::writeWaiting()
 {
-    // Nothing is written into a file that is not as this program left it.
-    if (!isAsLeft())
+    // Nothing is written into a file that is not as this program left it, and no row into one
+    // whose header may not be on the disk.
+    if (!isAsLeft() || !flush())
         return false;
     // A line of this program's that a crash cut short goes first.
     if (m_left->size != m_goodSize) {

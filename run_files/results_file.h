@@ -31,8 +31,11 @@ public:
 class ResultsFile
 {
 public:
-    // Creates `path`, which must not exist (not even as a link), holding `header`. Throws a
-    // Failure naming the file and the system's reason.
+    // Creates `path`, which must not exist (not even as a link), holding `header`, its room on the
+    // disk reserved. Throws a Failure naming the file and the system's reason. The header and the
+    // file's name in its folder reach the disk with flush(), or with the first append at the
+    // latest: until then a crash of the program loses nothing, one of the system may lose the new
+    // file, which holds no row yet.
     ResultsFile(const QString &path, const QByteArray &header);
     // Goes on appending to the file at `path`, after its last whole line. Throws FileInUse when
     // another program has it open, a Failure when it cannot be read or written.
@@ -42,6 +45,9 @@ public:
     // What the file held when it was opened to go on appending to it.
     [[nodiscard]] const QByteArray &bytesAtOpen() const { return m_bytesAtOpen; }
 
+    // Flushes a new file's header and its name in the folder to the disk, once; false, with the
+    // reason in error(), when the system refused (the next append tries again first).
+    [[nodiscard]] bool flush();
     // Writes the waiting lines and then `lines`; false when that failed, with the reason in
     // error(). The lines then wait for the next append.
     [[nodiscard]] bool append(const QByteArray &lines);
@@ -71,4 +77,5 @@ private:
     QByteArray m_waiting;
     QString m_error;
     bool m_takenFromUs = false;
+    bool m_flushed = true; // a new file's header and name are on the disk
 };

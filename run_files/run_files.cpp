@@ -13,8 +13,15 @@
 
 namespace {
 
+void removeFolders(const QStringList &folders)
+{
+    for (const QString &folder : folders)
+        QDir().rmdir(folder);
+}
+
 // Makes the folder and any of its parents that are missing; returns those it made, the deepest
-// first, so that a start that fails can take them away again.
+// first, so that a start that fails can take them away again. Where it fails, those it made
+// before (a full disk may take the last folder's block) go at once.
 QStringList createFolder(const QString &folder)
 {
     QStringList made;
@@ -24,19 +31,12 @@ QStringList createFolder(const QString &folder)
         made << missing.absoluteFilePath();
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
-    if (error)
-        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
-                          .arg(folder, QString::fromLocal8Bit(error.message())));
-    if (!QFileInfo(folder).isDir())
-        throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
-                          .arg(folder, translated("RunFiles", "フォルダではありません")));
-    return made;
-}
-
-void removeFolders(const QStringList &folders)
-{
-    for (const QString &folder : folders)
-        QDir().rmdir(folder);
+    if (!error && QFileInfo(folder).isDir())
+        return made;
+    removeFolders(made);
+    throw Failure(translated("RunFiles", "記録フォルダ %1 を作成できません: %2")
+                      .arg(folder, error ? QString::fromLocal8Bit(error.message())
+                                         : translated("RunFiles", "フォルダではありません")));
 }
 
 QString summaryStemIn(const QString &summaryFolder, const QString &stem)

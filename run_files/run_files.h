@@ -41,6 +41,9 @@ public:
     // What resuming did with the home folder's copies, and the copies it left, one line each.
     [[nodiscard]] const QStringList &resumeNotes() const { return m_resumeNotes; }
 
+    // Flushes a new run's results file, written but not yet flushed, to the disk. Where the system
+    // refuses, the first append tries again and says so.
+    void flush() { (void)m_results->flush(); }
     // Appends rows to the results file; where that fails, every row waiting for it is kept in the
     // home folder at once, so that a crash loses none, and false is returned.
     [[nodiscard]] bool append(const QByteArray &lines);

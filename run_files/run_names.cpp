@@ -28,13 +28,6 @@ const QRegularExpression &leftoverName()
     return name;
 }
 
-// Whether a running program records the run whose results are at `path`: it holds them locked.
-bool isBeingRecorded(const QString &path)
-{
-    QFile results(path);
-    return results.open(QIODevice::ReadOnly) && !lockExclusively(results);
-}
-
 } // namespace
 
 QString runStem(const QString &observer, const QString &session, int run)
@@ -83,7 +76,8 @@ void removeLeftovers(const QString &folder, const QString &resultsFolder)
     const QDir results(resultsFolder.isEmpty() ? folder : resultsFolder);
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch match = leftoverName().match(entry);
-        if (match.hasMatch() && !isBeingRecorded(results.absoluteFilePath(
+        // A program that records the run holds its results locked.
+        if (match.hasMatch() && !isHeldByAnotherProgram(results.absoluteFilePath(
                                     match.captured(1) + QStringLiteral("_beh.tsv"))))
             QFile::remove(dir.absoluteFilePath(entry));
     }

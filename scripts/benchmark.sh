@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Measures the program as an observer meets it, beside the two floors the machine allows: an empty
-# Qt Widgets window painting the same stimulus areas, and a bare Xlib program drawing the same
-# squares. Each is timed by the same probe (from exec to the comparison square's centre pixel on an
-# Xvfb screen; then ↑/↓ through XTest until that pixel changes), the three runs interleaved, and each
-# figure is printed as a ratio to its floor: absolute times on a shared machine move by ±20 % and
-# more, ratios from interleaved runs much less. Before that, the cost inside the program of a step,
+# Measures the program as an observer meets it, beside the floors the machine allows: an empty Qt
+# Widgets window painting the same stimulus areas, the same window with twelve Japanese labels in
+# the window's typeface (the least a window that must show Japanese text pays), and a bare Xlib
+# program drawing the same squares. Each is timed by the same probe (from exec to the comparison
+# square's centre pixel on an Xvfb screen; then ↑/↓ through XTest until that pixel changes), the
+# runs interleaved, and each figure is printed as a ratio to its floor: absolute times on a shared
+# machine move by ±20 % and more, ratios from interleaved runs much less. Last, the ratios that
+# the program is held to, beside their targets. Before that, the cost inside the program of a step,
 # a drawing, a trial and a save (Google Benchmark), and the group report over an archive of 1,000
 # and of 10,000 generated results files. After it, the keys an observer presses as soon as a
 # trial's stimuli appear, while recording: the first three presses of each trial, beside the Xlib
@@ -69,6 +71,23 @@ cc -O2 -o "$work/xlib_floor" "$floor/xlib_floor.c" -lX11
 # shellcheck disable=SC2046 # pkg-config's words are meant to be split
 g++ -O2 -fPIC -std=c++17 "$floor/qt_floor.cpp" -o "$work/qt_floor" \
     $(pkg-config --cflags --libs Qt6Widgets)
+# The labelled floor as a program of its own, started without arguments as the others are, so that
+# it pays the same exec: the floor's main() called with "labels".
+cat > "$work/labelled.cpp" << 'EOF'
+int floor_main(int argc, char **argv);
+int main(int, char **argv)
+{
+    char labels[] = "labels";
+    char *arguments[] = {argv[0], labels, nullptr};
+    return floor_main(2, arguments);
+}
+EOF
+# shellcheck disable=SC2046 # pkg-config's words are meant to be split
+g++ -O2 -fPIC -std=c++17 -Dmain=floor_main -c "$floor/qt_floor.cpp" -o "$work/qt_floor_labelled.o" \
+    $(pkg-config --cflags Qt6Widgets)
+# shellcheck disable=SC2046 # pkg-config's words are meant to be split
+g++ -O2 -fPIC -std=c++17 "$work/labelled.cpp" "$work/qt_floor_labelled.o" \
+    -o "$work/qt_floor_labelled" $(pkg-config --libs Qt6Widgets)
 
 # An Xvfb as the probe's own script starts it (1280x1024, depth 24, 96 dpi, no window manager),
 # with SCREENS screens; its display number goes to $display.
@@ -118,22 +137,24 @@ for c in "${configurations[@]}"; do
     if [ -z "$args" ]; then
         ln -s "$program" "$work/ours-$c"
         ln -s "$work/qt_floor" "$work/qt-$c"
+        ln -s "$work/qt_floor_labelled" "$work/labelled-$c"
         ln -s "$work/xlib_floor" "$work/xlib-$c"
     else
         wrap "ours-$c" "$program" "$args"
         wrap "qt-$c" "$work/qt_floor" ""
+        wrap "labelled-$c" "$work/qt_floor_labelled" ""
         wrap "xlib-$c" "$work/xlib_floor" ""
     fi
 done
 
 # One probe run; appends "start-up, key median, key p99, peak RSS, window mapped" (µs, kB) to
 # NAME-CONFIGURATION.txt.
-# The Qt floor takes no keys: it is timed to its first pixel only, and its one press runs out.
+# The Qt floors take no keys: they are timed to their first pixel only, and their one press runs out.
 probe() {
-    local name=$1 c=$2 n=$3 output
-    [ "$name" = qt ] && n=1
+    local name=$1 c=$2 n=$3 output keys=yes
+    case $name in qt | labelled) n=1 keys=no ;; esac
     output=$(DISPLAY=${screen_of[$c]} "$work/probe" "$work/$name-$c" "$n" 2>&1) || true
-    if ! grep -q '^start-up' <<< "$output" || { [ "$name" != qt ] && ! grep -q '^key-to-pixel' <<< "$output"; }; then
+    if ! grep -q '^start-up' <<< "$output" || { [ $keys = yes ] && ! grep -q '^key-to-pixel' <<< "$output"; }; then
         echo "probe failed for $name ($c):" >&2
         echo "$output" >&2
         exit 1
@@ -149,26 +170,32 @@ echo "Interleaved: $runs runs of each program and configuration, $presses presse
 echo "Load before: $(uptime | sed 's/.*load average/load average/')"
 for ((r = 0; r < runs; r++)); do
     for c in "${configurations[@]}"; do
-        for name in ours qt xlib; do
-            # The Qt floor is the floor of start-up, which the observer's view does not change.
-            [ "$name$c" = qtobserver ] || probe "$name" "$c" "$presses"
+        for name in ours qt labelled xlib; do
+            # The Qt floors are floors of start-up, which the observer's view does not change.
+            case $name$c in qtobserver | labelledobserver) ;; *) probe "$name" "$c" "$presses" ;; esac
         done
     done
 done
 echo "Load after:  $(uptime | sed 's/.*load average/load average/')"
 echo
-printf '%-28s %11s %11s %11s %9s %9s\n' "medians of the runs" "ours" "Qt floor" "Xlib floor" "÷ Qt" "÷ Xlib"
+printf '%-28s %11s %11s %11s %11s %10s %9s\n' "medians of the runs" "ours" "Qt floor" \
+    "labelled" "Xlib floor" "÷ labelled" "÷ Xlib"
 column_median() { [ -s "$1" ] && awk -v k="$2" '$k != "-" {print $k}' "$1" | median; }
-row() { # what, column, configuration, whether the Qt floor has the figure
-    local ours qt='' xlib
-    ours=$(column_median "$work/ours-$3.txt" "$2")
-    [ "$4" = yes ] && qt=$(column_median "$work/qt-$3.txt" "$2")
-    xlib=$(column_median "$work/xlib-$3.txt" "$2")
-    awk -v w="$1" -v o="$ours" -v q="$qt" -v x="$xlib" 'BEGIN {
+# The median of a column for a program and a configuration; empty where there is none.
+figure() { column_median "$work/$1-$2.txt" "$3" || true; }
+row() { # what, column, configuration, whether the Qt floors have the figure
+    local ours qt='' labelled='' xlib
+    ours=$(figure ours "$3" "$2")
+    if [ "$4" = yes ]; then
+        qt=$(figure qt "$3" "$2")
+        labelled=$(figure labelled "$3" "$2")
+    fi
+    xlib=$(figure xlib "$3" "$2")
+    awk -v w="$1" -v o="$ours" -v q="$qt" -v l="$labelled" -v x="$xlib" 'BEGIN {
         printf "%-28s %8.2f ms ", w, o / 1000
-        if (q != "") printf "%8.2f ms ", q / 1000; else printf "%11s ", "–"
+        if (q != "") printf "%8.2f ms %8.2f ms ", q / 1000, l / 1000; else printf "%11s %11s ", "–", "–"
         printf "%8.2f ms ", x / 1000
-        if (q != "") printf "%8.2f× ", o / q; else printf "%9s ", "–"
+        if (l != "") printf "%9.2f× ", o / l; else printf "%10s ", "–"
         printf "%8.2f×\n", o / x }'
 }
 for c in "${configurations[@]}"; do
@@ -183,8 +210,8 @@ done
 echo
 echo "Load: $(uptime | sed 's/.*load average/load average/')"
 DISPLAY=$one_screen "$work/probe" "$work/ours-plain" 10000 > "$work/steps.out" 2>&1 || true
-awk '/VmHWM/ {printf "peak resident set after 10,000 steps: %.1f MiB\n", $(NF - 1) / 1024}' \
-    "$work/steps.out"
+peak=$(awk '/VmHWM/ {printf "%.1f", $(NF - 1) / 1024}' "$work/steps.out")
+echo "peak resident set after 10,000 steps: $peak MiB"
 
 # The first three ↑ of each trial, pressed as soon as the trial's comparison square is on the
 # screen, with --record: in the window, each trial started with "次の試行"; and on the observer's
@@ -254,3 +281,28 @@ while IFS= read -r what; do
     awk -v w="  $what" -v m="$median" -v l="$least" -v x="$most" 'BEGIN {
         printf "%-70s %8.2f ms %8.2f ms %8.2f ms\n", w, m / 1000, l / 1000, x / 1000 }'
 done < <(cut -f1 "$work/interval.txt" | awk '!seen[$0]++')
+
+# The ratios the program is held to, from the medians above.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f×", a / b}'; }
+target() { printf '  %-66s %7s   (target %s)\n' "$1" "$2" "$3"; }
+echo
+echo "Against the targets:"
+target "start-up ÷ the labelled Qt floor, no options" \
+    "$(ratio "$(figure ours plain 1)" "$(figure labelled plain 1)")" "≤ 1.1×"
+# The program with --record is started through sh and without options directly: the Xlib floor,
+# started both ways, says what sh adds.
+through_sh=$(awk -v p="$(figure ours plain 1)" -v r="$(figure xlib record 1)" \
+    -v d="$(figure xlib plain 1)" 'BEGIN {print p + r - d}')
+target "start-up with --record ÷ the same without options (both through sh)" \
+    "$(ratio "$(figure ours record 1)" "$through_sh")" "≤ 1.03×"
+for c in "${configurations[@]}"; do
+    target "key-to-pixel median ÷ the Xlib floor, ${title[$c]%% (*}" \
+        "$(ratio "$(figure ours "$c" 2)" "$(figure xlib "$c" 2)")" "≤ 2×"
+    target "key-to-pixel p99 ÷ the Xlib floor, ${title[$c]%% (*}" \
+        "$(ratio "$(figure ours "$c" 3)" "$(figure xlib "$c" 3)")" "≤ 2.5×"
+done
+for mode in window paced; do
+    target "first three presses of a trial (--record, $mode), median ÷ Xlib" \
+        "$(ratio "$(column_median "$work/trials-$mode.txt" 1)" "$floor_median")" "≤ 2×"
+done
+target "peak resident set after 10,000 steps" "$peak MiB" "≤ 36 MiB"

@@ -6,7 +6,8 @@
 // the summary in the derivatives; resume; and the group report of a dataset, the same as of the
 // same runs recorded with --record.
 //
-// Run by with_small_filesystems.sh, which provides a tiny filesystem for the failed start.
+// Run by with_small_filesystems.sh, which provides a tiny filesystem and small ext2 and ext4 disks
+// for the failed start.
 
 #include "controls/error_box.h"
 #include "dataset/dataset_files.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <list>
 #include <memory>
 #include <tuple>
 
@@ -144,9 +146,12 @@ private slots:
     void eachObserverHasOneRow_data();
     void eachObserverHasOneRow();
     void programsAddingObserversAtOnceLoseNone();
+    void rowsLeftOutAreAddedByTheNextStart_data();
+    void rowsLeftOutAreAddedByTheNextStart();
     void runNumbersCountTheDerivatives_data();
     void runNumbersCountTheDerivatives();
     void leftoversOfARunBeingRecordedStay();
+    void leftoversOfTheDatasetsOwnFilesGo();
     void aStartThatFailsForRoomLeavesNoRun_data();
     void aStartThatFailsForRoomLeavesNoRun();
     void resumeGoesOnInTheDataset();
@@ -189,8 +194,10 @@ void TestBidsDataset::init()
 
 void TestBidsDataset::cleanup()
 {
-    if (const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR"); !tiny.isEmpty())
-        QFile::remove(QDir(tiny).filePath(QStringLiteral("filler")));
+    for (const char *small : {"LIGHTNESS_TINY_DIR", "LIGHTNESS_EXT2_DIR", "LIGHTNESS_EXT4_DIR"}) {
+        if (const QString folder = qEnvironmentVariable(small); !folder.isEmpty())
+            QFile::remove(QDir(folder).filePath(QStringLiteral("filler")));
+    }
     stop();
     qputenv("HOME", m_home);
     m_folder.reset();
@@ -443,6 +450,9 @@ void TestBidsDataset::aMalformedFileIsRefusedBeforeAnythingIsWritten_data()
     QTest::newRow("participants in Shift-JIS")
         << "participants.tsv" << QByteArray("participant_id\tname\nsub-P07\t\x93\x63\x92\x86\n")
         << "UTF-8 ではありません（29 バイト目）";
+    QTest::newRow("participants with lines that end in CR alone")
+        << "participants.tsv" << QByteArray("participant_id\tage\rsub-P07\t24\r")
+        << "1 行目の途中に CR があります";
     QTest::newRow("empty participants")
         << "participants.tsv" << QByteArray() << "見出しの行がありません";
     QTest::newRow("participants' dictionary cut short")
@@ -520,6 +530,9 @@ void TestBidsDataset::eachObserverHasOneRow_data()
         << QByteArray("participant_id\nsub-P02\nsub-P01\n");
     QTest::newRow("Windows' line ends") << QByteArray("participant_id\r\nsub-P02\r\n")
                                         << QByteArray("participant_id\r\nsub-P02\r\nsub-P01\r\n");
+    QTest::newRow("a byte order mark before the header, as Windows' Notepad saved UTF-8")
+        << QByteArray("\xEF\xBB\xBFparticipant_id\tage\r\nsub-P02\t24\r\n")
+        << QByteArray("\xEF\xBB\xBFparticipant_id\tage\r\nsub-P02\t24\r\nsub-P01\tn/a\r\n");
 }
 
 void TestBidsDataset::eachObserverHasOneRow()
@@ -595,6 +608,63 @@ void TestBidsDataset::programsAddingObserversAtOnceLoseNone()
     }
 }
 
+void TestBidsDataset::rowsLeftOutAreAddedByTheNextStart_data()
+{
+    // What stands in the dataset before P01 starts: "observer what", where what is "run" (a
+    // run's results and sidecar, whose program was killed before it added the row), "empty" (the
+    // results of a start killed before their header), "recording" (results that a running
+    // program holds) or "other task" (another task's results).
+    QTest::addColumn<QStringList>("standing");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("a run killed before its row")
+        << QStringList{"P02 run"} << emptyParticipants()
+        << QByteArray("participant_id\nsub-P02\nsub-P01\n");
+    QTest::newRow("runs of several, the starting observer's own among them")
+        << QStringList{"P03 run", "P01 run", "P02 run"} << QByteArray("participant_id\tage\n")
+        << QByteArray("participant_id\tage\nsub-P01\tn/a\nsub-P02\tn/a\nsub-P03\tn/a\n");
+    QTest::newRow("an observer with a row already")
+        << QStringList{"P02 run"} << QByteArray("participant_id\nsub-P02\n")
+        << QByteArray("participant_id\nsub-P02\nsub-P01\n");
+    QTest::newRow("a start killed before its header")
+        << QStringList{"P02 empty"} << emptyParticipants()
+        << QByteArray("participant_id\nsub-P01\n");
+    QTest::newRow("a run another program records, which adds its row itself")
+        << QStringList{"P02 recording"} << emptyParticipants()
+        << QByteArray("participant_id\nsub-P01\n");
+    QTest::newRow("another task's run") << QStringList{"P02 other task"} << emptyParticipants()
+                                        << QByteArray("participant_id\nsub-P01\n");
+}
+
+void TestBidsDataset::rowsLeftOutAreAddedByTheNextStart()
+{
+    QFETCH(QStringList, standing);
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, expected);
+    const QString root = m_folder->filePath(QStringLiteral("study"));
+    (void)prepareDataset({root, {}});
+    writeFile(participantsPath(root), table);
+    std::list<ResultsFile> recording;
+    for (const QString &entry : standing) {
+        const QString who = entry.section(u' ', 0, 0);
+        const QString what = entry.section(u' ', 1);
+        const QDir beh(runFolder(root, who, session));
+        QVERIFY(beh.mkpath(QStringLiteral(".")));
+        const QString stem =
+            beh.filePath(QStringLiteral("sub-%1_ses-%2_task-%3_run-1")
+                             .arg(who, session, what == "other task" ? "other" : "lightness"));
+        if (what == QStringLiteral("recording"))
+            recording.emplace_back(stem + "_beh.tsv", tsvHeader());
+        else
+            writeFile(stem + "_beh.tsv",
+                      what == QStringLiteral("empty") ? QByteArray() : tsvHeader());
+        if (what == QStringLiteral("run"))
+            writeFile(stem + "_beh.json", "{}\n");
+    }
+    startInDataset(root);
+    QCOMPARE(readFile(participantsPath(root)), expected);
+}
+
 void TestBidsDataset::runNumbersCountTheDerivatives_data()
 {
     // What stands before the start, "raw/name" in the run's folder and "derived/name" in its
@@ -665,19 +735,50 @@ void TestBidsDataset::leftoversOfARunBeingRecordedStay()
     QVERIFY(!QFileInfo::exists(derived.filePath(killed)));
 }
 
+void TestBidsDataset::leftoversOfTheDatasetsOwnFilesGo()
+{
+    // Programs killed while they replaced each of the dataset's own files; and hidden files of
+    // the lab's, which stay.
+    const QString root = m_folder->filePath(QStringLiteral("study"));
+    (void)prepareDataset({root, {}});
+    const QStringList killed{".dataset_description.json.0123abcd.tmp",
+                             ".task-lightness_beh.json.89abcdef.tmp",
+                             ".participants.tsv.00ff00ff.tmp",
+                             ".participants.tsv.12345678.tmp",
+                             ".participants.json.deadbeef.tmp",
+                             "derivatives/lightness/.dataset_description.json.a1b2c3d4.tmp"};
+    const QStringList kept{".participants.tsv.bak", ".participants.tsv.0123abcd.tmp.old",
+                           ".README.0123abcd.tmp", ".gitattributes"};
+    for (const QString &name : killed + kept)
+        writeFile(QDir(root).filePath(name), "part of a file\n");
+    startInDataset(root);
+    for (const QString &name : killed)
+        QVERIFY2(!QFileInfo::exists(QDir(root).filePath(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QCOMPARE(readFile(QDir(root).filePath(name)), QByteArray("part of a file\n"));
+}
+
 void TestBidsDataset::aStartThatFailsForRoomLeavesNoRun_data()
 {
-    // Short of room at another moment each: the dataset's own files, the results, the sidecar,
-    // the summary, the observer's row; and room enough.
+    // Short of room at another moment each: the dataset's own files, the run's folders (on ext2
+    // and ext4, where a folder takes a block), the results, the sidecar, the summary, the
+    // observer's row; and room enough.
+    QTest::addColumn<QByteArray>("filesystem"); // the variable that names its folder
     QTest::addColumn<int>("freeKiB");
     for (int kib : {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40})
-        QTest::addRow("%d KiB free", kib) << kib;
+        QTest::addRow("tmpfs, %d KiB free", kib) << QByteArray("LIGHTNESS_TINY_DIR") << kib;
+    for (const char *filesystem : {"ext2", "ext4"}) {
+        for (int kib = 0; kib <= 30; ++kib)
+            QTest::addRow("%s, %d KiB free", filesystem, kib)
+                << "LIGHTNESS_" + QByteArray(filesystem).toUpper() + "_DIR" << kib;
+    }
 }
 
 void TestBidsDataset::aStartThatFailsForRoomLeavesNoRun()
 {
+    QFETCH(QByteArray, filesystem);
     QFETCH(int, freeKiB);
-    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    const QString tiny = qEnvironmentVariable(filesystem.constData());
     if (tiny.isEmpty())
         QSKIP("needs the filesystems that with_small_filesystems.sh provides");
     QVERIFY(fill(tiny));

@@ -451,6 +451,19 @@ void TestCommandLine::groupReport_data()
     QTest::newRow("report of a dataset elsewhere")
         << QStringList{"--report", "%DATASET%", "--out", "reports"} << QString() << "%DATASET%"
         << "reports";
+    QTest::newRow("report of an observer's folder in a dataset")
+        << QStringList{"--report", "%DATASET%/sub-P01"} << "の生データの中にあります。報告を書く"
+        << QString() << QString();
+    QTest::newRow("report of a session's folder in a dataset")
+        << QStringList{"--report", "%DATASET%/sub-P01/ses-S1/"} << "--out で指定してください"
+        << QString() << QString();
+    QTest::newRow("report of an observer's folder in a dataset elsewhere")
+        << QStringList{"--report", "%DATASET%/sub-P01", "--out", "reports"} << QString()
+        << "%DATASET%/sub-P01"
+        << "reports";
+    QTest::newRow("report of a folder beside a dataset's raw data")
+        << QStringList{"--report", "%DATASET%/sourcedata"} << QString() << "%DATASET%/sourcedata"
+        << "%DATASET%/sourcedata";
     QTest::newRow("report with a dataset to record into")
         << QStringList{"--report", "data", "--bids-dataset", "data"}
         << "--bids-dataset は --report と一緒には使えません" << QString() << QString();

@@ -11,6 +11,26 @@
 
 #include <memory>
 
+namespace {
+
+// Counts the paints of the widget it watches.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 class TestSpinEdit : public QObject
 {
     Q_OBJECT
@@ -33,6 +53,7 @@ private slots:
     void focusSelectsTheText();
     void buttonsStepOnRelease();
     void heldButtonRepeats();
+    void aStepShowsWhatItChangesBeforeItsOwnText();
     void userEditFailureIsReported();
 
 private:
@@ -270,6 +291,26 @@ void TestSpinEdit::heldButtonRepeats()
     const int released = m_field->value();
     QTest::qWait(300);
     QCOMPARE(m_field->value(), released);
+}
+
+void TestSpinEdit::aStepShowsWhatItChangesBeforeItsOwnText()
+{
+    auto *controlled = new QWidget(m_window.get());
+    controlled->setGeometry(100, 10, 40, 40);
+    m_field->setChangeHandler([controlled] { controlled->update(); });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_field->setFocus();
+    QCoreApplication::processEvents();
+    const PaintCount controlledPaints(controlled), fieldPaints(m_field);
+
+    QTest::keyClick(m_field, Qt::Key_Up);
+
+    // What the handler changed is painted before the step returns; the field's text after it.
+    QCOMPARE(controlledPaints.paints, 1);
+    QCOMPARE(fieldPaints.paints, 0);
+    QTRY_VERIFY(fieldPaints.paints > 0);
+    QCOMPARE(m_field->text(), QStringLiteral("51"));
 }
 
 void TestSpinEdit::userEditFailureIsReported()

@@ -326,6 +326,10 @@ Options:
         <source>観察者の ID（英字と数字だけ、64 文字まで）。--record か --bids-dataset には必ず添えます。</source>
         <translation>The observer&apos;s ID (letters and digits only, up to 64 characters). Required with --record or --bids-dataset.</translation>
     </message>
+    <message>
+        <source>フォルダ %1 は BIDS データセット %2 の生データの中にあります。報告を書くフォルダを --out で指定してください</source>
+        <translation>The folder %1 is inside the raw data of the BIDS dataset %2. Name the folder to write the report into with --out</translation>
+    </message>
 </context>
 <context>
     <name>DatasetFiles</name>
@@ -852,8 +856,8 @@ Options:
         </translation>
     </message>
     <message>
-        <source>参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこのまま続けます（次に同じ観察者で記録を始めると、もう一度書き加えます）</source>
-        <translation>Cannot add participant sub-%1 to the participants table: %2. The recording goes on (the next start with the same observer adds it again)</translation>
+        <source>参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこのまま続けます（このデータセットに次に記録を始めるとき、どの観察者でも書き加えます）</source>
+        <translation>Cannot add participant sub-%1 to the participants table: %2. The recording goes on (the next start in this dataset, with any observer, adds it)</translation>
     </message>
 </context>
 <context>
@@ -975,6 +979,10 @@ Options:
     <message>
         <source>ファイル %1 を読めません: %2</source>
         <translation>Cannot read file %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 行目の途中に CR があります（行の終わりは LF か CR LF です）</source>
+        <translation>line %1 holds a CR within it (lines end in LF or CR LF)</translation>
     </message>
 </context>
 <context>

@@ -117,6 +117,7 @@ void ExperimentWindow::connectRecorder()
     connect(m_screenCheck, &ScreenCheck::trialShown, m_recorder, [this] {
         if (!m_observerView) // with one, a trial begins when the observer's screen shows it
             m_recorder->trialShown();
+        m_recorder->windowShown();
     });
     connect(m_screenCheck, &ScreenCheck::checked, m_recorder, [this](ReadBack::Verdict verdict) {
         if (!m_observerView) // with one, the observer's screen is the one that matters
