@@ -33,13 +33,21 @@ inline QByteArray withoutTimes(const QByteArray &tsv)
     return lines.join('\n');
 }
 
-// Another program saves a copy of the file over it, as an editor or a sync tool does.
+// Another program saves a copy of the file over it, as an editor or a sync tool does. Windows
+// keeps a file that a program holds open from being renamed over: there the copy is written into
+// it in place, as Notepad saves.
 inline bool saveOver(const QString &path, const QByteArray &bytes)
 {
+#ifdef Q_OS_WIN
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+#else
     QFile copy(path + QStringLiteral(".saved"));
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
         return false;
     copy.close();
     return std::rename(QFile::encodeName(copy.fileName()).constData(),
                        QFile::encodeName(path).constData()) == 0;
+#endif
 }

@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,22 +92,6 @@ QStringList readBack(const QString &reader, const QString &path, QString *error)
         return {};
     }
     return QString::fromLatin1(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// Another program saves its copy of the results over them, as an editor or a sync tool does: the
-// rows that follow cannot be written there. Windows keeps a file the program holds open from being
-// renamed over, so there the copy is written into it in place.
-bool saveACopyOver(const QString &results)
-{
-#ifdef Q_OS_WIN
-    const QByteArray copy = readFile(results);
-    QFile file(results);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(copy) == copy.size();
-#else
-    return QFile::copy(results, results + QStringLiteral(".copy")) &&
-           std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
-                       QFile::encodeName(results).constData()) == 0;
-#endif
 }
 
 // What those readers should give: the file's own header and cells, "n/a" being no value.
@@ -1052,8 +1035,10 @@ void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()
     const SeriesOptions chosen{2, false, 0, 5};
     open(design, chosen, folder);
     for (int trial = 0; trial < 4; ++trial) {
-        if (trial == 2)
-            QVERIFY(saveACopyOver(m_recorder->resultsPath()));
+        if (trial == 2) {
+            const QString results = m_recorder->resultsPath();
+            QVERIFY(saveOver(results, readFile(results)));
+        }
         observe(trial);
         nextTrial();
     }
@@ -1081,8 +1066,10 @@ void TestDesignWindow::aCompleteSeriesTakesItsWaitingRowsAndEnds()
     const DesignFile design = writeDesign(designPath);
     open(design, SeriesOptions{2, false, 0, 5}, folder);
     for (int trial = 0; trial < 6; ++trial) {
-        if (trial == 4)
-            QVERIFY(saveACopyOver(m_recorder->resultsPath()));
+        if (trial == 4) {
+            const QString results = m_recorder->resultsPath();
+            QVERIFY(saveOver(results, readFile(results)));
+        }
         observe(trial);
         nextTrial();
     }
