@@ -614,11 +614,11 @@ Options:
     </message>
     <message>
         <source>下から（上昇）</source>
-        <translation>Ascending</translation>
+        <translation>From below</translation>
     </message>
     <message>
         <source>上から（下降）</source>
-        <translation>Descending</translation>
+        <translation>From above</translation>
     </message>
     <message>
         <source>画面に表示された刺激の明るさが、描いた明るさと一致しません。画面が各色 8 ビットで表示していないか、色の補正や拡大が掛かっています。このままでは刺激を正確に提示できません。</source>
