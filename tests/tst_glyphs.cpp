@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -43,8 +44,8 @@ private slots:
     void everyLabelShowsAllOfItsText();
 
 private:
-    // Every button shows its whole caption (but the small save button, which shows what fits, as
-    // it always has), and no control covers another.
+    // Every button shows its whole caption (but, in Japanese, the small save button, which shows
+    // what fits, as it always has), and no control covers another.
     static void checkNoControlCoversAnother(const ExperimentWindow &window);
     // In a translation each order's caption is drawn whole, up and down as well as across. The
     // window's own Japanese layout, kept as it always was, trims a sliver off them at Qt's
@@ -235,6 +236,19 @@ void TestGlyphs::checkNoControlCoversAnother(const ExperimentWindow &window)
         QVERIFY2(button->width() >= button->sizeHint().width() ||
                      qobject_cast<QRadioButton *>(button),
                  qPrintable(button->objectName()));
+    }
+    // A square far narrower than a button's least width: its caption fits within its frame.
+    if (interfaceLanguage() != QStringLiteral("ja")) {
+        const QPushButton *save = window.ui.saveButton;
+        QStyleOptionButton option;
+        option.initFrom(save);
+        const int room =
+            save->style()->subElementRect(QStyle::SE_PushButtonContents, &option, save).width();
+        const int needed = save->fontMetrics().horizontalAdvance(save->text());
+        QVERIFY2(
+            needed <= room,
+            qPrintable(
+                QStringLiteral("\"%1\" needs %2, has %3").arg(save->text()).arg(needed).arg(room)));
     }
     for (QRadioButton *order : window.findChildren<QRadioButton *>())
         QVERIFY2(order->geometry().right() < window.ui.orderGroup->width() &&

@@ -606,7 +606,7 @@ Options:
     </message>
     <message>
         <source>テスト刺激を保存</source>
-        <translation>Save the test stimulus</translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>比較刺激の提示</source>
