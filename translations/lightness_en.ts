@@ -664,8 +664,8 @@ Options:
     <message numerus="yes">
         <source>（%n 試行が書き込み待ち）</source>
         <translation>
-            <numerusform> (%n trial waiting to be written)</numerusform>
-            <numerusform> (%n trials waiting to be written)</numerusform>
+            <numerusform> (%n waiting to be written)</numerusform>
+            <numerusform> (%n waiting to be written)</numerusform>
         </translation>
     </message>
 </context>
