@@ -161,14 +161,6 @@
         <translation>Shows the version and ends.</translation>
     </message>
     <message>
-        <source>%1は %2 文字までです（%3 文字あります）</source>
-        <translation>%1 may have at most %2 characters (it has %3)</translation>
-    </message>
-    <message>
-        <source>%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: %2</source>
-        <translation>%1 may hold only letters and digits (A-Z, a-z, 0-9): %2</translation>
-    </message>
-    <message>
         <source>--luminance には輝度表のファイルを指定します</source>
         <translation>--luminance takes the file of a luminance table</translation>
     </message>
@@ -275,14 +267,6 @@ Options:
         <translation>--record needs --observer &lt;ID&gt;</translation>
     </message>
     <message>
-        <source>観察者の ID </source>
-        <translation>The observer ID </translation>
-    </message>
-    <message>
-        <source>セッションのラベル</source>
-        <translation>The session label </translation>
-    </message>
-    <message>
         <source>画面とメッセージの言語: %1。既定はシステムの言語で、このプログラムにない言語なら ja です。</source>
         <translation>The language of the window and the messages: %1. By default the system&apos;s language, or ja where the program does not have it.</translation>
     </message>
@@ -325,6 +309,22 @@ Options:
     <message>
         <source>観察者の ID（英字と数字だけ、64 文字まで）。--record か --bids-dataset には必ず添えます。</source>
         <translation>The observer&apos;s ID (letters and digits only, up to 64 characters). Required with --record or --bids-dataset.</translation>
+    </message>
+    <message>
+        <source>観察者の ID は %1 文字までです（%2 文字あります）</source>
+        <translation>The observer ID may have at most %1 characters (it has %2)</translation>
+    </message>
+    <message>
+        <source>セッションのラベルは %1 文字までです（%2 文字あります）</source>
+        <translation>The session label may have at most %1 characters (it has %2)</translation>
+    </message>
+    <message>
+        <source>観察者の ID には英字と数字（A-Z, a-z, 0-9）だけが使えます: %1</source>
+        <translation>The observer ID may hold only letters and digits (A-Z, a-z, 0-9): %1</translation>
+    </message>
+    <message>
+        <source>セッションのラベルには英字と数字（A-Z, a-z, 0-9）だけが使えます: %1</source>
+        <translation>The session label may hold only letters and digits (A-Z, a-z, 0-9): %1</translation>
     </message>
 </context>
 <context>
