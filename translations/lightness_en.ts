@@ -448,15 +448,15 @@ Options:
     </message>
     <message>
         <source>列 %1 の値がありません</source>
-        <translation>there is no value for column %1</translation>
+        <translation>no value is given for %1</translation>
     </message>
     <message>
         <source>%1 列目の値 %2 には列がありません</source>
-        <translation>value %2 in column %1 has no column</translation>
+        <translation>value %2 in place %1 has no column in the header</translation>
     </message>
     <message>
         <source>値が %1 個あります。見出しの列は %2 個です: %3</source>
-        <translation>It has %1 values; the header has %2 columns: %3</translation>
+        <translation>The number of values (%1) is not the header&apos;s number of columns (%2): %3</translation>
     </message>
     <message>
         <source>整数ではありません: %1</source>
