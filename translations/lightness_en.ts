@@ -626,7 +626,7 @@ Options:
     </message>
     <message>
         <source>%1 試行 %2 / %3</source>
-        <translation>%1 trial %2 / %3</translation>
+        <translation>%1: trial %2 / %3</translation>
     </message>
     <message>
         <source>観察者の画面（%1×%2）は刺激（%3×%4）より狭く、刺激の一部が画面の外にはみ出して見えません。倍率を下げるか、広い画面を使ってください。</source>
@@ -638,12 +638,12 @@ Options:
     </message>
     <message>
         <source>観察者の画面がなくなりました。観察者の表示を閉じ、この画面で実験を続けます。</source>
-        <translation>The observer&apos;s screen is gone. The observer&apos;s view is closed; the experiment goes on on this screen.</translation>
+        <translation>The observer&apos;s screen is gone. The observer&apos;s view is closed; the experiment continues on this screen.</translation>
     </message>
     <message numerus="yes">
         <source>%1 全 %n 試行 終了</source>
         <translation>
-            <numerusform>%1: the %n trial is done</numerusform>
+            <numerusform>%1: %n trial done</numerusform>
             <numerusform>%1: all %n trials done</numerusform>
         </translation>
     </message>
@@ -786,11 +786,11 @@ Options:
     </message>
     <message>
         <source>見出しは grey_level と luminance の 2 列です: %1</source>
-        <translation>the header has the two columns grey_level and luminance: %1</translation>
+        <translation>the header must have the two columns grey_level and luminance: %1</translation>
     </message>
     <message>
         <source>見出しは %1 です: %2</source>
-        <translation>the header is %1: %2</translation>
+        <translation>the header must be %1: %2</translation>
     </message>
     <message>
         <source>輝度の値がありません</source>
@@ -798,7 +798,7 @@ Options:
     </message>
     <message>
         <source>最初の階調は 0 です: %1</source>
-        <translation>the first grey level is 0: %1</translation>
+        <translation>the first grey level must be 0: %1</translation>
     </message>
     <message>
         <source>階調は前の行の %1 より大きくなければなりません: %2</source>
@@ -814,13 +814,13 @@ Options:
     </message>
     <message>
         <source>最後の階調は 255 です: &apos;%1&apos;</source>
-        <translation>the last grey level is 255: &apos;%1&apos;</translation>
+        <translation>the last grey level must be 255: &apos;%1&apos;</translation>
     </message>
     <message numerus="yes">
         <source>値が %n 個あります。grey_level と luminance の 2 個です</source>
         <translation>
-            <numerusform>it has %n value; there are two, grey_level and luminance</numerusform>
-            <numerusform>it has %n values; there are two, grey_level and luminance</numerusform>
+            <numerusform>it has %n value; it must have two, grey_level and luminance</numerusform>
+            <numerusform>it has %n values; it must have two, grey_level and luminance</numerusform>
         </translation>
     </message>
 </context>
@@ -864,7 +864,7 @@ Options:
     </message>
     <message>
         <source>置き換える(&amp;O)</source>
-        <translation>&amp;Overwrite</translation>
+        <translation>&amp;Replace</translation>
     </message>
     <message>
         <source>やめる</source>
@@ -970,7 +970,7 @@ Options:
     </message>
     <message>
         <source>%1 行目の列の数が %2 です（見出しは %3 列です）</source>
-        <translation>line %1 has %2 columns (the header has %3)</translation>
+        <translation>the number of cells on line %1 is %2, not the header&apos;s %3</translation>
     </message>
     <message>
         <source>ファイル %1 を読めません: %2</source>
@@ -1153,7 +1153,7 @@ Options:
     </message>
     <message>
         <source>ファイル %1 には、いま動いている別の lightness が記録しています</source>
-        <translation>Another lightness running now records into file %1</translation>
+        <translation>Another lightness, running now, is recording into file %1</translation>
     </message>
     <message>
         <source>ファイルが見つかりません</source>
