@@ -650,7 +650,7 @@ Options:
     <message numerus="yes">
         <source>系列の %n 試行がすべて終わりました。記録はここまでです</source>
         <translation>
-            <numerusform>The series&apos; %n trial is done. The recording ends here</numerusform>
+            <numerusform>The series&apos; only trial is done. The recording ends here</numerusform>
             <numerusform>All %n trials of the series are done. The recording ends here</numerusform>
         </translation>
     </message>
@@ -847,7 +847,7 @@ Options:
     <message numerus="yes">
         <source>系列の %n 試行はすべて記録されました。控えてあった試行を %1 に書き込みました</source>
         <translation>
-            <numerusform>The series&apos; %n trial is recorded. The trials that were kept aside are written to %1</numerusform>
+            <numerusform>The series&apos; only trial is recorded. The trial that was kept aside is written to %1</numerusform>
             <numerusform>All %n trials of the series are recorded. The trials that were kept aside are written to %1</numerusform>
         </translation>
     </message>
@@ -1291,7 +1291,7 @@ Options:
     <message numerus="yes">
         <source>（その前の %n 試行は %1 に書き込みました）</source>
         <translation>
-            <numerusform> (the %n trial before is written to %1)</numerusform>
+            <numerusform> (the one trial before is written to %1)</numerusform>
             <numerusform> (the %n trials before are written to %1)</numerusform>
         </translation>
     </message>
@@ -1356,7 +1356,7 @@ Options:
     <message numerus="yes">
         <source>系列の %n 試行はすべて記録されています</source>
         <translation>
-            <numerusform>the series&apos; %n trial is recorded already</numerusform>
+            <numerusform>the series&apos; only trial is recorded already</numerusform>
             <numerusform>all %n trials of the series are recorded already</numerusform>
         </translation>
     </message>
