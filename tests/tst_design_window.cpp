@@ -1012,9 +1012,7 @@ void TestDesignWindow::resumeKnowsTheRowsKeptInTheHomeFolder()
     for (int trial = 0; trial < 4; ++trial) {
         if (trial == 2) {
             const QString results = m_recorder->resultsPath();
-            QVERIFY(QFile::copy(results, results + QStringLiteral(".copy")));
-            QVERIFY(std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
-                                QFile::encodeName(results).constData()) == 0);
+            QVERIFY(saveOver(results, readFile(results)));
         }
         observe(trial);
         nextTrial();
@@ -1045,9 +1043,7 @@ void TestDesignWindow::aCompleteSeriesTakesItsWaitingRowsAndEnds()
     for (int trial = 0; trial < 6; ++trial) {
         if (trial == 4) {
             const QString results = m_recorder->resultsPath();
-            QVERIFY(QFile::copy(results, results + QStringLiteral(".copy")));
-            QVERIFY(std::rename(QFile::encodeName(results + QStringLiteral(".copy")).constData(),
-                                QFile::encodeName(results).constData()) == 0);
+            QVERIFY(saveOver(results, readFile(results)));
         }
         observe(trial);
         nextTrial();
