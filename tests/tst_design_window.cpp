@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
