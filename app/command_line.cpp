@@ -174,18 +174,27 @@ CommandLine refuse(const QString &problem)
 
 // Observer IDs and session labels become parts of file names: nothing there may name another
 // folder or file, and the whole name must stay within what every filesystem allows.
-QString labelProblem(const QString &what, const QString &text)
+enum class Label { Observer, Session };
+
+QString labelProblem(Label what, const QString &text)
 {
     static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]+$"));
     constexpr qsizetype longest = 64;
+    const bool observer = what == Label::Observer;
     if (text.size() > longest)
-        return translated("CommandLine", "%1は %2 文字までです（%3 文字あります）")
-            .arg(what)
+        return (observer
+                    ? translated("CommandLine", "観察者の ID は %1 文字までです（%2 文字あります）")
+                    : translated("CommandLine",
+                                 "セッションのラベルは %1 文字までです（%2 文字あります）"))
             .arg(longest)
             .arg(text.size());
     if (!label.match(text).hasMatch())
-        return translated("CommandLine", "%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: %2")
-            .arg(what, quotedValue(text));
+        return (observer
+                    ? translated("CommandLine",
+                                 "観察者の ID には英字と数字（A-Z, a-z, 0-9）だけが使えます: %1")
+                    : translated("CommandLine", "セッションのラベルには英字と数字（A-Z, a-z, "
+                                                "0-9）だけが使えます: %1"))
+            .arg(quotedValue(text));
     return {};
 }
 
@@ -503,15 +512,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QDate &today)
         run.dataset = dataset;
     }
     recording.observer = value("observer");
-    if (const QString problem =
-            labelProblem(translated("CommandLine", "観察者の ID "), recording.observer);
+    if (const QString problem = labelProblem(Label::Observer, recording.observer);
         !problem.isEmpty())
         return refuse(problem);
     recording.session =
         isSet("session") ? value("session") : today.toString(QStringLiteral("yyyyMMdd"));
-    if (const QString problem =
-            labelProblem(translated("CommandLine", "セッションのラベル"), recording.session);
-        !problem.isEmpty())
+    if (const QString problem = labelProblem(Label::Session, recording.session); !problem.isEmpty())
         return refuse(problem);
     recording.resume = isSet("resume");
     if (run.dataset) {

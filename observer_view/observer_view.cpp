@@ -5,6 +5,7 @@
 #include "platform/translation.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -147,10 +148,16 @@ void ObserverView::paintText(QPainter &painter) const
     painter.resetTransform();
     QFont font(QStringList{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
     font.setPixelSize(28);
-    painter.setFont(font);
     painter.setPen(m_background.red() < 128 ? Qt::white : Qt::black);
     const QRect area = rect().adjusted(width() / 5, 0, -width() / 5, 0);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    // Smaller where a small screen (or a large scale) would cut the text off at its edges.
+    while (font.pixelSize() > 8 &&
+           QFontMetrics(font, painter.device()).boundingRect(area, flags, m_text).height() >
+               area.height())
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    painter.drawText(area, flags, m_text);
 }
 
 QRect ObserverView::stimulusArea() const

@@ -1,6 +1,7 @@
 #include "platform/disk.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include <QDir>
@@ -187,6 +188,52 @@ std::optional<FileIdentity> identityAt(const QString &path)
 bool lockExclusively(QFileDevice &file)
 {
     return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+}
+
+#endif
+
+#ifdef Q_OS_LINUX
+
+bool openNamelessFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
+{
+    int flags = O_TMPFILE | O_CLOEXEC | O_RDWR;
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    // Readable and writable by all that the user's umask allows, as a file made under its name.
+    const int descriptor =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), flags, 0666);
+    if (descriptor < 0)
+        return false;
+    if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+bool nameNewFile(QFile &file, const QString &path, QString *error)
+{
+    // Linked as the system's own name for the open file: linkat() never replaces what stands at
+    // the new name, and never follows a link standing there.
+    const QByteArray open = "/proc/self/fd/" + QByteArray::number(file.handle());
+    if (::linkat(AT_FDCWD, open.constData(), AT_FDCWD, QFile::encodeName(path).constData(),
+                 AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+#else
+
+bool openNamelessFile(QFile &, const QString &, QIODevice::OpenMode)
+{
+    return false;
+}
+
+bool nameNewFile(QFile &, const QString &, QString *error)
+{
+    *error = QStringLiteral("no nameless files here");
+    return false;
 }
 
 #endif

@@ -4,7 +4,7 @@
 // room before a write, telling one file from another, and locking a file against other programs.
 // Everything else in the program goes through Qt.
 
-#include <QFileDevice>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -45,6 +45,15 @@ struct FileState
 // Takes the open file for this program alone, against every other program that asks the same; the
 // system lets it go when the program ends, however it ends. False when another program holds it.
 [[nodiscard]] bool lockExclusively(QFileDevice &file);
+// A new file that has no name yet, to stand at `path` once its first bytes are written (see
+// nameNewFile()): opened in `file` with `mode`, in the folder of `path`. False where the system
+// cannot make one (not Linux, or a filesystem without nameless files): the file is then to be made
+// under its name, and a crash may leave it there empty.
+[[nodiscard]] bool openNamelessFile(QFile &file, const QString &path, QIODevice::OpenMode mode);
+// Gives the file opened by openNamelessFile() its name, which must not exist, not even as a link:
+// other programs first see it as it is now. False, with the reason in `error`, otherwise.
+[[nodiscard]] bool nameNewFile(QFile &file, const QString &path, QString *error);
+
 // Whether a running program holds the file at `path` so (a run it is recording); false also when
 // there is no file to open.
 [[nodiscard]] bool isHeldByAnotherProgram(const QString &path);

@@ -23,6 +23,9 @@ QString translated(const char *context, const char *source, const char *disambig
 
 void useTranslation(QTranslator *translator)
 {
+    // The application object's texts follow: the earlier translation goes from it.
+    if (translation && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(translation);
     translation = translator;
     installTranslation();
 }

@@ -18,8 +18,8 @@ class QTranslator;
                                  const char *disambiguation = nullptr, int n = -1);
 
 // From now on texts come from `translator` (which must outlive their use), and once there is an
-// application object, the windows' texts too (see installTranslation()). Null: the source
-// language.
+// application object, the windows' texts too (see installTranslation()), in place of the earlier
+// translation's. Null: the source language.
 void useTranslation(QTranslator *translator);
 // Hands the translation to the application object just made, for the texts that Qt looks up
 // itself (tr(), the window's definition).

@@ -148,11 +148,16 @@ public:
             lines = std::max(lines, m_labels.last().size());
         }
         const double drawnColumns = double(std::max<qsizetype>(m_columns, 2));
-        m_frame =
-            QRectF(leftMargin, topMargin, drawnColumns * m_columnWidth, axisHeight + 2 * inset);
+        const double width = leftMargin + drawnColumns * m_columnWidth + 24 + legendWidth;
+        // A title wider than the picture (observers' and sessions' names have up to 64 letters
+        // each) wraps as a label does, and the plot moves down by the lines it adds.
+        m_titleLines = labelLines(chart.title, titleFont, width - 24);
+        const double titleBelow =
+            double(m_titleLines.size() - 1) * QFontMetricsF(titleFont).lineSpacing();
+        m_frame = QRectF(leftMargin, topMargin + titleBelow, drawnColumns * m_columnWidth,
+                         axisHeight + 2 * inset);
         m_labelsBottom = m_frame.bottom() + 8 + double(lines) * metrics.lineSpacing();
-        m_size = QSize(int(leftMargin + m_frame.width() + 24 + legendWidth),
-                       int(std::ceil(m_labelsBottom + 44)));
+        m_size = QSize(int(width), int(std::ceil(m_labelsBottom + 44)));
     }
 
     [[nodiscard]] QSize size() const { return m_size; }
@@ -227,9 +232,9 @@ public:
                              const QFont &font, double angle = 0) {
             texts.append({lines, at, anchor, font, ink, angle});
         };
-        const QFont titleFont = font(16, true), tickFont = font(12);
+        const QFont tickFont = font(12);
         const QFontMetricsF title(titleFont), tick(tickFont), label(labelFont);
-        add({m_chart.title}, QPointF(m_size.width() / 2.0, titleMiddle + centred(title)),
+        add(m_titleLines, QPointF(m_size.width() / 2.0, titleMiddle + centred(title)),
             Qt::AlignHCenter, titleFont);
         const double step = tickStep(m_chart.y.to - m_chart.y.from);
         for (const double value : ticks())
@@ -302,6 +307,8 @@ private:
 
     const Chart &m_chart;
     const QFont labelFont = font(13);
+    const QFont titleFont = font(16, true);
+    QStringList m_titleLines;
     qsizetype m_columns = 0;
     double m_columnWidth = narrowestColumn;
     QList<QStringList> m_labels;

@@ -16,8 +16,11 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
     : m_path(path), m_file(std::make_unique<QFile>(path))
 {
     // Never an existing file: a run's file is never overwritten or continued by another run, and
-    // a link standing at the path is not followed.
-    if (!m_file->open(appending | QIODevice::NewOnly))
+    // a link standing at the path is not followed. Where the system can, the file is named only
+    // once it holds its header and is this program's: neither another program nor a crash ever
+    // finds an empty results file, which would be no table at all.
+    const bool nameless = openNamelessFile(*m_file, path, appending);
+    if (!nameless && !m_file->open(appending | QIODevice::NewOnly))
         throw Failure(translated("ResultsFile", "ファイル %1 を作成できません: %2")
                           .arg(path, m_file->errorString()));
     takeForThisProgram();
@@ -27,9 +30,15 @@ ResultsFile::ResultsFile(const QString &path, const QByteArray &header)
         if (reason.isEmpty())
             reason = m_file->errorString();
         m_file->close();
-        QFile::remove(path);
+        if (!nameless)
+            QFile::remove(path);
         throw Failure(
             translated("ResultsFile", "ファイル %1 に書き込めません: %2").arg(path, reason));
+    }
+    if (nameless && !nameNewFile(*m_file, path, &reason)) {
+        m_file->close();
+        throw Failure(
+            translated("ResultsFile", "ファイル %1 を作成できません: %2").arg(path, reason));
     }
     m_goodSize = header.size();
     m_flushed = false;

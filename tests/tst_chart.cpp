@@ -157,6 +157,8 @@ private slots:
     void eachLabelIsOneAnchoredText();
     void labelsUseTheRoomThereIs_data();
     void labelsUseTheRoomThereIs();
+    void aLongTitleIsDrawnWhole_data();
+    void aLongTitleIsDrawnWhole();
     void manyConditionsKeepThePictureBounded_data();
     void manyConditionsKeepThePictureBounded();
     void eachObserverKeepsAMarkOfTheirOwn_data();
@@ -408,6 +410,75 @@ void TestChart::labelsUseTheRoomThereIs()
     }
     shown.removeDuplicates();
     QCOMPARE(shown.size(), labels.size()); // told apart
+}
+
+void TestChart::aLongTitleIsDrawnWhole_data()
+{
+    // Observers' IDs and session labels have up to 64 letters each.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("whole"); // or shortened in the middle
+    QTest::newRow("a title that fits")
+        << QStringLiteral("観察者 P01　セッション S1　ラン 1") << 1 << true;
+    QTest::newRow("long names") << QStringLiteral("観察者 %1　セッション %2　ラン 1")
+                                       .arg(QStringLiteral(
+                                                "LightnessContrastPilotStudyAutumn2026Observer007"),
+                                            QStringLiteral("20261215"))
+                                << 2 << true;
+    QTest::newRow("long names, in English")
+        << QStringLiteral("Observer %1   Session %2   Run 1")
+               .arg(QStringLiteral("LightnessContrastPilotStudyAutumn2026Observer007"),
+                    QStringLiteral("20261215"))
+        << 2 << true;
+    QTest::newRow("the longest names, in English")
+        << QStringLiteral("Observer %1   Session %2   Run 1")
+               .arg(QString(64, u'W'), QString(64, u'M'))
+        << 3 << false;
+}
+
+void TestChart::aLongTitleIsDrawnWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(int, lines);
+    QFETCH(bool, whole);
+    using O = PresentationOrder;
+    const QList<ConditionSummary> conditions = summarize(
+        {setting("dark", O::Ascending, 100, 140), setting("dark", O::Descending, 180, 140)});
+    const Chart chart = summaryChart(conditions, title);
+    QImage png;
+    const SvgPicture svg = pictureOf(chart, &png);
+    QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+    // The title is the text above the frame.
+    const auto shown = std::find_if(svg.texts.begin(), svg.texts.end(), [&](const SvgText &text) {
+        return text.at.y() < svg.frame.top() && text.transform.isEmpty();
+    });
+    QVERIFY(shown != svg.texts.end());
+    QCOMPARE(shown->anchor, QStringLiteral("middle"));
+    QCOMPARE(shown->lines.size(), lines);
+    for (const double width : shown->widths)
+        QVERIFY2(width > 0 && shown->at.x() - width / 2 >= 0 &&
+                     shown->at.x() + width / 2 <= svg.size.width(),
+                 qPrintable(QStringLiteral("%1 wide about %2, in a picture %3 wide")
+                                .arg(width)
+                                .arg(shown->at.x())
+                                .arg(svg.size.width())));
+    const QString joined = shown->lines.join(QString());
+    if (whole) {
+        QCOMPARE(QString(joined).remove(u' '), QString(title).remove(u' '));
+    } else {
+        // Its lines are joined without the spaces they were broken at.
+        const QStringList ends = joined.split(u'…');
+        const QString unspaced = QString(title).remove(u' ');
+        QCOMPARE(ends.size(), 2);
+        QVERIFY2(unspaced.startsWith(QString(ends[0]).remove(u' ')) &&
+                     unspaced.endsWith(QString(ends[1]).remove(u' ')),
+                 qPrintable(joined));
+    }
+    // The plot moves down by the lines the title adds, and only then.
+    const Chart plain = summaryChart(conditions, QStringLiteral("P"));
+    QCOMPARE(chartSize(chart).width(), chartSize(plain).width());
+    QCOMPARE(chartSize(chart).height() > chartSize(plain).height(), lines > 1);
+    QCOMPARE(png.size(), chartSize(chart));
 }
 
 void TestChart::manyConditionsKeepThePictureBounded_data()

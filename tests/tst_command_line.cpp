@@ -385,6 +385,16 @@ void TestCommandLine::languageIsChosen_data()
     QTest::newRow("a mistake said in the language asked for")
         << QStringList{} << QStringList{"--language", "en", "--bogus"} << 2
         << QStringLiteral("Unknown option: bogus");
+    QTest::newRow("an observer ID too long, in English")
+        << QStringList{}
+        << QStringList{"--language", "en", "--record", "data", "--observer", QString(70, u'A')} << 2
+        << QStringLiteral("The observer ID may have at most 64 characters (it has 70)\n");
+    QTest::newRow("a session label with a mark, in English")
+        << QStringList{} << QStringList{"--language", "en",  "--record",  "data",
+                                        "--observer", "P01", "--session", "a_b"}
+        << 2
+        << QStringLiteral(
+               "The session label may hold only letters and digits (A-Z, a-z, 0-9): 'a_b'\n");
 }
 
 void TestCommandLine::languageIsChosen()

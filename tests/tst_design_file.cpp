@@ -1,11 +1,13 @@
 // Design files: what a table sets, in either separator; and for every mistake in one, a message
 // that names the file, the line and the column.
 
+#include "app/interface_language.h"
 #include "design/design_file.h"
 #include "platform/failure.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,8 @@ private slots:
     void blankRowsAreSkipped();
     void mistakesAreNamed_data();
     void mistakesAreNamed();
+    void countsAreSaidInEnglish_data();
+    void countsAreSaidInEnglish();
     void longValuesAreNamedByTheirBeginning_data();
     void longValuesAreNamedByTheirBeginning();
     void stimuliInCandelas_data();
@@ -326,6 +330,41 @@ void TestDesignFile::mistakesAreNamed()
         QFAIL("accepted");
     } catch (const Failure &failure) {
         QVERIFY2(failure.message().startsWith(message), qPrintable(failure.message()));
+    }
+}
+
+// Where a line's values do not fit the header, the English says both counts as English would,
+// one of them included.
+void TestDesignFile::countsAreSaidInEnglish_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("message"); // all of it
+    const QString at = QStringLiteral("Design file d.tsv, line 2: ");
+    QTest::newRow("one value, two columns")
+        << QByteArray("side\torder\n60\n")
+        << at + QStringLiteral("The number of values (1) is not the header's number of columns "
+                               "(2): no value is given for order");
+    QTest::newRow("one value, three columns")
+        << QByteArray("condition\tside\torder\nx\n")
+        << at + QStringLiteral("The number of values (1) is not the header's number of columns "
+                               "(3): no value is given for side, order");
+    QTest::newRow("two values, one column")
+        << QByteArray("side\n60\t70\n")
+        << at + QStringLiteral("The number of values (2) is not the header's number of columns "
+                               "(1): value '70' in place 2 has no column in the header");
+}
+
+void TestDesignFile::countsAreSaidInEnglish()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QString, message);
+    QVERIFY(speak(QStringLiteral("en")));
+    const auto inJapaneseAgain = qScopeGuard([] { (void)speak(QStringLiteral("ja")); });
+    try {
+        (void)parseDesign(QStringLiteral("d.tsv"), table);
+        QFAIL("accepted");
+    } catch (const Failure &failure) {
+        QCOMPARE(failure.message(), message);
     }
 }
 

@@ -35,6 +35,7 @@ class TestDesignSession : public QObject
 
 private slots:
     void killedAndResumedIsTheUninterruptedSession();
+    void theTitleSaysTheProgressInEnglish();
     void designFileWithAMistakeStopsTheProgram();
     void oneProgramRecordsARunAtATime();
     void aDesignInCandelasIsDrawnAtTheNearestGreyLevels();
@@ -146,6 +147,18 @@ void TestDesignSession::killedAndResumedIsTheUninterruptedSession()
     QCOMPARE(withoutTimes(readFile(parts)), withoutTimes(uninterrupted));
     QVERIFY(!QFile::exists(folder +
                            QStringLiteral("/parts/sub-P01_ses-S1_task-lightness_run-2_beh.tsv")));
+}
+
+void TestDesignSession::theTitleSaysTheProgressInEnglish()
+{
+    QVERIFY(start({QStringLiteral("--language"), QStringLiteral("en")}));
+    QCOMPARE(m_x->mainWindowTitleShown(),
+             QStringLiteral("Lightness contrast (method of adjustment): trial 1 / 3"));
+    m_x->click(m_origin + nextTrialButton);
+    QVERIFY(pollUntil([&] {
+        return m_x->mainWindowTitleShown() ==
+               QStringLiteral("Lightness contrast (method of adjustment): trial 2 / 3");
+    }));
 }
 
 void TestDesignSession::designFileWithAMistakeStopsTheProgram()

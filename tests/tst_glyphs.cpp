@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -43,9 +44,13 @@ private slots:
     void everyLabelShowsAllOfItsText();
 
 private:
-    // Every button shows its whole caption (but the small save button, which shows what fits, as
-    // it always has), and no control covers another.
+    // Every button shows its whole caption (but, in Japanese, the small save button, which shows
+    // what fits, as it always has), and no control covers another.
     static void checkNoControlCoversAnother(const ExperimentWindow &window);
+    // In a translation each order's caption is drawn whole, up and down as well as across. The
+    // window's own Japanese layout, kept as it always was, trims a sliver off them at Qt's
+    // fractional scales.
+    static void checkOrderCaptionsAreWhole(const ExperimentWindow &window);
 
     std::unique_ptr<ExperimentWindow> m_window;
     QStringList m_errors;
@@ -55,6 +60,8 @@ void TestGlyphs::initTestCase()
 {
     const QString language = qEnvironmentVariable("LIGHTNESS_LANGUAGE", QStringLiteral("ja"));
     QVERIFY2(speak(language), qPrintable(language));
+    // The window's own look, as the program sets it: the controls' sizes and captions with it.
+    QApplication::setStyle(QStringLiteral("Windows"));
 }
 
 void TestGlyphs::init()
@@ -186,6 +193,34 @@ void TestGlyphs::everyLabelShowsAllOfItsText()
                                 .arg(needed.height())));
     }
     checkNoControlCoversAnother(window);
+    if (interfaceLanguage() != QStringLiteral("ja"))
+        checkOrderCaptionsAreWhole(window);
+}
+
+void TestGlyphs::checkOrderCaptionsAreWhole(const ExperimentWindow &window)
+{
+    // The ink of a caption cut by its button's edge is missing from the button's picture: the
+    // same button with room to spare draws more.
+    const auto ink = [](const QImage &picture) {
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 128;
+        }
+        return dark;
+    };
+    for (QRadioButton *order : window.findChildren<QRadioButton *>()) {
+        const QSize laidOut = order->size();
+        const int shown = ink(order->grab().toImage());
+        order->resize(laidOut.width(), 3 * laidOut.height());
+        const int whole = ink(order->grab().toImage());
+        order->resize(laidOut);
+        QVERIFY2(shown == whole,
+                 qPrintable(QStringLiteral("%1 \"%2\" shows %3 of its %4 dark pixels")
+                                .arg(order->objectName(), order->text())
+                                .arg(shown)
+                                .arg(whole)));
+    }
 }
 
 void TestGlyphs::checkNoControlCoversAnother(const ExperimentWindow &window)
@@ -201,6 +236,19 @@ void TestGlyphs::checkNoControlCoversAnother(const ExperimentWindow &window)
         QVERIFY2(button->width() >= button->sizeHint().width() ||
                      qobject_cast<QRadioButton *>(button),
                  qPrintable(button->objectName()));
+    }
+    // A square far narrower than a button's least width: its caption fits within its frame.
+    if (interfaceLanguage() != QStringLiteral("ja")) {
+        const QPushButton *save = window.ui.saveButton;
+        QStyleOptionButton option;
+        option.initFrom(save);
+        const int room =
+            save->style()->subElementRect(QStyle::SE_PushButtonContents, &option, save).width();
+        const int needed = save->fontMetrics().horizontalAdvance(save->text());
+        QVERIFY2(
+            needed <= room,
+            qPrintable(
+                QStringLiteral("\"%1\" needs %2, has %3").arg(save->text()).arg(needed).arg(room)));
     }
     for (QRadioButton *order : window.findChildren<QRadioButton *>())
         QVERIFY2(order->geometry().right() < window.ui.orderGroup->width() &&

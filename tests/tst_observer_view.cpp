@@ -1,15 +1,19 @@
 // The observer's view within the program (offscreen): it follows every drawing of the window's
 // images, its ↑/↓ step the comparison, a failure they cause is shown over the experimenter's
-// window, and when its screen goes away it closes and the experimenter is told once.
+// window, and when its screen goes away it closes and the experimenter is told once; its texts are
+// shown whole on a small screen too.
 
+#include "app/interface_language.h"
 #include "controls/error_box.h"
 #include "controls/message_box.h"
+#include "experiment/observer_texts.h"
 #include "observer_view/observer_view.h"
 #include "tests/expected_stimulus.h"
 #include "window/experiment_window.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -29,6 +33,8 @@ private slots:
     void whenItsScreenGoesAwayItClosesAndSaysSoOnce();
     void onlyTheStimuliAreRepaintedAsTheyComeAndGo_data();
     void onlyTheStimuliAreRepaintedAsTheyComeAndGo();
+    void theInstructionIsShownWhole_data();
+    void theInstructionIsShownWhole();
 
 private:
     std::unique_ptr<ExperimentWindow> m_window;
@@ -180,6 +186,47 @@ void TestObserverView::onlyTheStimuliAreRepaintedAsTheyComeAndGo()
         QVERIFY2(painted.region.isEmpty(), "the background alone repainted");
     else
         QCOMPARE(painted.region, QRegion(m_view->stimulusArea()));
+}
+
+void TestObserverView::theInstructionIsShownWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size"); // the view's, in Qt's pixels
+    QTest::newRow("Japanese on 1280 × 1024") << QStringLiteral("ja") << QSize(1280, 1024);
+    QTest::newRow("English on 1280 × 1024") << QStringLiteral("en") << QSize(1280, 1024);
+    QTest::newRow("English on 640 × 480 at Qt's scale 1.5")
+        << QStringLiteral("en") << QSize(427, 320);
+    QTest::newRow("Japanese on 640 × 480 at Qt's scale 2")
+        << QStringLiteral("ja") << QSize(320, 240);
+    QTest::newRow("English on 640 × 480 at Qt's scale 2")
+        << QStringLiteral("en") << QSize(320, 240);
+}
+
+void TestObserverView::theInstructionIsShownWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QVERIFY(speak(language));
+    const auto inJapaneseAgain = qScopeGuard([] { (void)speak(QStringLiteral("ja")); });
+    m_view->showNormal();
+    m_view->setGeometry(QRect(QPoint(), size));
+    m_view->showText(observerInstruction());
+    const QImage painted = m_view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The text's ink stands clear of every edge: nothing of it is cut off.
+    QRect ink;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            if (painted.pixel(x, y) != qRgb(100, 100, 100))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(painted.rect().adjusted(1, 1, -1, -1).contains(ink),
+             qPrintable(QStringLiteral("ink at %1,%2 %3×%4")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())));
 }
 
 QTEST_MAIN(TestObserverView)

@@ -4,8 +4,10 @@
 //
 // Run by with_small_filesystems.sh, which provides a tiny and a read-only filesystem.
 
+#include "app/interface_language.h"
 #include "controls/error_box.h"
 #include "luminance/luminance_table.h"
+#include "platform/translation.h"
 #include "recording/recorder.h"
 #include "run_files/results_file.h"
 #include "tests/file_contents.h"
@@ -108,6 +110,8 @@ private slots:
     void aStartThatFailsForRoomLeavesNothing();
     void leftoversOfKilledWritesGoAtTheNextStart();
     void fullDiskKeepsRowsWaiting();
+    void aLongStatusStaysClearOfTheLabelBesideIt_data();
+    void aLongStatusStaysClearOfTheLabelBesideIt();
     void rowsStillWaitingAtCloseGoHome_data();
     void rowsStillWaitingAtCloseGoHome();
 
@@ -788,6 +792,51 @@ void TestRecording::fullDiskKeepsRowsWaiting()
     QCOMPARE(trialNumbers, expected);
     for (const QByteArray &line : readFile(m_recorder->resultsPath()).split('\n'))
         QVERIFY(line.isEmpty() || line.count('\t') == resultColumns().size() - 1);
+}
+
+void TestRecording::aLongStatusStaysClearOfTheLabelBesideIt_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Japanese") << QStringLiteral("ja");
+    QTest::newRow("English") << QStringLiteral("en");
+}
+
+void TestRecording::aLongStatusStaysClearOfTheLabelBesideIt()
+{
+    QFETCH(QString, language);
+    const QString tiny = qEnvironmentVariable("LIGHTNESS_TINY_DIR");
+    if (tiny.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides");
+    QVERIFY(speak(language));
+    const QString folder = QDir(tiny).filePath(QStringLiteral("status_") + language);
+    const auto afterwards = qScopeGuard([&folder] {
+        (void)speak(QStringLiteral("ja"));
+        QDir(folder).removeRecursively();
+    });
+    QFile::remove(QDir(tiny).filePath(QStringLiteral("stimulus.bmp")));
+    start(folder);
+    // Ten trials written, then one that waits: the status's count takes two digits.
+    for (int trial = 0; trial < 10; ++trial) {
+        key(Qt::Key_Up);
+        nextTrial();
+    }
+    QVERIFY(fill(tiny));
+    (void)trialsUntilAWriteFails();
+    QCOMPARE(m_recorder->waitingTrials(), 1);
+    QVERIFY(m_recorder->recordedTrials() >= 10);
+    QCOMPARE(
+        m_window->ui.recordingStatus->text(),
+        translated("ExperimentWindow", "記録中: %n 試行", nullptr, m_recorder->recordedTrials()) +
+            translated("ExperimentWindow", "（%n 試行が書き込み待ち）", nullptr, 1));
+    const QRect status = m_window->ui.recordingStatus->geometry();
+    const QRect hint = m_window->ui.arrowKeysHint->geometry();
+    QVERIFY2(QRect(0, 0, 1008, 699).contains(status) && !status.intersects(hint),
+             qPrintable(QStringLiteral("\"%1\" at %2..%3, the hint at %4..%5")
+                            .arg(m_window->ui.recordingStatus->text())
+                            .arg(status.left())
+                            .arg(status.right())
+                            .arg(hint.left())
+                            .arg(hint.right())));
 }
 
 void TestRecording::rowsStillWaitingAtCloseGoHome_data()

@@ -44,6 +44,8 @@ private slots:
     void aFileNotAsItWasLeftIsNeverWritten();
     void aFullDiskFailsBeforeAnyByteIsWritten_data();
     void aFullDiskFailsBeforeAnyByteIsWritten();
+    void aNewFileIsNamedOnlyOnceItHoldsItsHeader_data();
+    void aNewFileIsNamedOnlyOnceItHoldsItsHeader();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -204,6 +206,61 @@ void TestResultsFile::aFullDiskFailsBeforeAnyByteIsWritten()
     QVERIFY(QFile::remove(filler));
     QVERIFY(file.append("3\t52\n"));
     QCOMPARE(readFile(path), header + "1\t50\n" + longRow + "3\t52\n");
+    QFile::remove(path);
+#endif
+}
+
+void TestResultsFile::aNewFileIsNamedOnlyOnceItHoldsItsHeader_data()
+{
+    QTest::addColumn<QByteArray>("filesystem"); // where the folder is; empty: the tests' own
+    QTest::newRow("the temporary folder") << QByteArray();
+    QTest::newRow("tmpfs") << QByteArray("LIGHTNESS_TINY_DIR");
+    QTest::newRow("ext4") << QByteArray("LIGHTNESS_EXT4_DIR");
+    QTest::newRow("ext2") << QByteArray("LIGHTNESS_EXT2_DIR");
+    QTest::newRow("ext3") << QByteArray("LIGHTNESS_EXT3_DIR");
+}
+
+void TestResultsFile::aNewFileIsNamedOnlyOnceItHoldsItsHeader()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("only Linux makes files without a name");
+#else
+    QFETCH(QByteArray, filesystem);
+    const QString folder =
+        filesystem.isEmpty() ? m_folder->path() : qEnvironmentVariable(filesystem.constData());
+    if (folder.isEmpty())
+        QSKIP("needs the filesystems that with_small_filesystems.sh provides (as root for images)");
+    const QString path = QDir(folder).filePath(QStringLiteral("new.tsv"));
+    QFile::remove(path);
+    const int watch = inotify_init1(IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                              IN_CREATE | IN_MODIFY | IN_MOVED_TO) >= 0);
+    {
+        ResultsFile file(path, header);
+        QVERIFY(file.flush());
+    }
+    // What happened under the new name: it came, holding its header; nothing was written to it
+    // after. A program killed at any moment of its making leaves no empty file behind.
+    QList<uint32_t> happened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t length; (length = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+            if (event->len > 0 && QByteArray(event->name) == "new.tsv")
+                happened << (event->mask & (IN_CREATE | IN_MODIFY | IN_MOVED_TO));
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    }
+    ::close(watch);
+    QCOMPARE(happened, QList<uint32_t>{IN_CREATE});
+    QCOMPARE(readFile(path), header);
+    // And it is still never made where something stands, not even a link.
+    QVERIFY_THROWS_EXCEPTION(Failure, ResultsFile(path, header));
+    QFile::remove(path);
+    QVERIFY(QFile::link(QDir(folder).filePath(QStringLiteral("nowhere")), path));
+    QVERIFY_THROWS_EXCEPTION(Failure, ResultsFile(path, header));
+    QVERIFY(QFileInfo(path).isSymLink());
     QFile::remove(path);
 #endif
 }

@@ -56,11 +56,13 @@ int ignoreXErrors(Display *, XErrorEvent *)
 const QStringList mainWindowTitles{QStringLiteral("明るさの対比実験（調整法）"),
                                    QStringLiteral("Lightness contrast (method of adjustment)")};
 
-// The experiment window's title may go on with a session's progress ("… 試行 3 / 24").
+// The experiment window's title may go on with a session's progress ("… 試行 3 / 24", "…: trial
+// 3 / 24").
 bool titleMatches(const QString &shown, const QString &wanted)
 {
     return shown == wanted ||
-           (mainWindowTitles.contains(wanted) && shown.startsWith(wanted + u' '));
+           (mainWindowTitles.contains(wanted) &&
+            (shown.startsWith(wanted + u' ') || shown.startsWith(wanted + QStringLiteral(": "))));
 }
 
 } // namespace

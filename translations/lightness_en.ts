@@ -161,14 +161,6 @@
         <translation>Shows the version and ends.</translation>
     </message>
     <message>
-        <source>%1は %2 文字までです（%3 文字あります）</source>
-        <translation>%1 may have at most %2 characters (it has %3)</translation>
-    </message>
-    <message>
-        <source>%1には英字と数字（A-Z, a-z, 0-9）だけが使えます: %2</source>
-        <translation>%1 may hold only letters and digits (A-Z, a-z, 0-9): %2</translation>
-    </message>
-    <message>
         <source>--luminance には輝度表のファイルを指定します</source>
         <translation>--luminance takes the file of a luminance table</translation>
     </message>
@@ -275,14 +267,6 @@ Options:
         <translation>--record needs --observer &lt;ID&gt;</translation>
     </message>
     <message>
-        <source>観察者の ID </source>
-        <translation>The observer ID </translation>
-    </message>
-    <message>
-        <source>セッションのラベル</source>
-        <translation>The session label </translation>
-    </message>
-    <message>
         <source>画面とメッセージの言語: %1。既定はシステムの言語で、このプログラムにない言語なら ja です。</source>
         <translation>The language of the window and the messages: %1. By default the system&apos;s language, or ja where the program does not have it.</translation>
     </message>
@@ -329,6 +313,22 @@ Options:
     <message>
         <source>フォルダ %1 は BIDS データセット %2 の生データの中にあります。報告を書くフォルダを --out で指定してください</source>
         <translation>The folder %1 is inside the raw data of the BIDS dataset %2. Name the folder to write the report into with --out</translation>
+    </message>
+    <message>
+        <source>観察者の ID は %1 文字までです（%2 文字あります）</source>
+        <translation>The observer ID may have at most %1 characters (it has %2)</translation>
+    </message>
+    <message>
+        <source>セッションのラベルは %1 文字までです（%2 文字あります）</source>
+        <translation>The session label may have at most %1 characters (it has %2)</translation>
+    </message>
+    <message>
+        <source>観察者の ID には英字と数字（A-Z, a-z, 0-9）だけが使えます: %1</source>
+        <translation>The observer ID may hold only letters and digits (A-Z, a-z, 0-9): %1</translation>
+    </message>
+    <message>
+        <source>セッションのラベルには英字と数字（A-Z, a-z, 0-9）だけが使えます: %1</source>
+        <translation>The session label may hold only letters and digits (A-Z, a-z, 0-9): %1</translation>
     </message>
 </context>
 <context>
@@ -452,15 +452,15 @@ Options:
     </message>
     <message>
         <source>列 %1 の値がありません</source>
-        <translation>there is no value for column %1</translation>
+        <translation>no value is given for %1</translation>
     </message>
     <message>
         <source>%1 列目の値 %2 には列がありません</source>
-        <translation>value %2 in column %1 has no column</translation>
+        <translation>value %2 in place %1 has no column in the header</translation>
     </message>
     <message>
         <source>値が %1 個あります。見出しの列は %2 個です: %3</source>
-        <translation>It has %1 values; the header has %2 columns: %3</translation>
+        <translation>The number of values (%1) is not the header&apos;s number of columns (%2): %3</translation>
     </message>
     <message>
         <source>整数ではありません: %1</source>
@@ -610,7 +610,7 @@ Options:
     </message>
     <message>
         <source>テスト刺激を保存</source>
-        <translation>Save the test stimulus</translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>比較刺激の提示</source>
@@ -618,11 +618,11 @@ Options:
     </message>
     <message>
         <source>下から（上昇）</source>
-        <translation>Ascending</translation>
+        <translation>From below</translation>
     </message>
     <message>
         <source>上から（下降）</source>
-        <translation>Descending</translation>
+        <translation>From above</translation>
     </message>
     <message>
         <source>画面に表示された刺激の明るさが、描いた明るさと一致しません。画面が各色 8 ビットで表示していないか、色の補正や拡大が掛かっています。このままでは刺激を正確に提示できません。</source>
@@ -630,7 +630,7 @@ Options:
     </message>
     <message>
         <source>%1 試行 %2 / %3</source>
-        <translation>%1 trial %2 / %3</translation>
+        <translation>%1: trial %2 / %3</translation>
     </message>
     <message>
         <source>観察者の画面（%1×%2）は刺激（%3×%4）より狭く、刺激の一部が画面の外にはみ出して見えません。倍率を下げるか、広い画面を使ってください。</source>
@@ -642,19 +642,19 @@ Options:
     </message>
     <message>
         <source>観察者の画面がなくなりました。観察者の表示を閉じ、この画面で実験を続けます。</source>
-        <translation>The observer&apos;s screen is gone. The observer&apos;s view is closed; the experiment goes on on this screen.</translation>
+        <translation>The observer&apos;s screen is gone. The observer&apos;s view is closed; the experiment continues on this screen.</translation>
     </message>
     <message numerus="yes">
         <source>%1 全 %n 試行 終了</source>
         <translation>
-            <numerusform>%1: the %n trial is done</numerusform>
+            <numerusform>%1: %n trial done</numerusform>
             <numerusform>%1: all %n trials done</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>系列の %n 試行がすべて終わりました。記録はここまでです</source>
         <translation>
-            <numerusform>The series&apos; %n trial is done. The recording ends here</numerusform>
+            <numerusform>The series&apos; only trial is done. The recording ends here</numerusform>
             <numerusform>All %n trials of the series are done. The recording ends here</numerusform>
         </translation>
     </message>
@@ -668,8 +668,8 @@ Options:
     <message numerus="yes">
         <source>（%n 試行が書き込み待ち）</source>
         <translation>
-            <numerusform> (%n trial waiting to be written)</numerusform>
-            <numerusform> (%n trials waiting to be written)</numerusform>
+            <numerusform> (%n waiting to be written)</numerusform>
+            <numerusform> (%n waiting to be written)</numerusform>
         </translation>
     </message>
 </context>
@@ -790,11 +790,11 @@ Options:
     </message>
     <message>
         <source>見出しは grey_level と luminance の 2 列です: %1</source>
-        <translation>the header has the two columns grey_level and luminance: %1</translation>
+        <translation>the header must have the two columns grey_level and luminance: %1</translation>
     </message>
     <message>
         <source>見出しは %1 です: %2</source>
-        <translation>the header is %1: %2</translation>
+        <translation>the header must be %1: %2</translation>
     </message>
     <message>
         <source>輝度の値がありません</source>
@@ -802,7 +802,7 @@ Options:
     </message>
     <message>
         <source>最初の階調は 0 です: %1</source>
-        <translation>the first grey level is 0: %1</translation>
+        <translation>the first grey level must be 0: %1</translation>
     </message>
     <message>
         <source>階調は前の行の %1 より大きくなければなりません: %2</source>
@@ -818,13 +818,13 @@ Options:
     </message>
     <message>
         <source>最後の階調は 255 です: &apos;%1&apos;</source>
-        <translation>the last grey level is 255: &apos;%1&apos;</translation>
+        <translation>the last grey level must be 255: &apos;%1&apos;</translation>
     </message>
     <message numerus="yes">
         <source>値が %n 個あります。grey_level と luminance の 2 個です</source>
         <translation>
-            <numerusform>it has %n value; there are two, grey_level and luminance</numerusform>
-            <numerusform>it has %n values; there are two, grey_level and luminance</numerusform>
+            <numerusform>it has %n value; it must have two, grey_level and luminance</numerusform>
+            <numerusform>it has %n values; it must have two, grey_level and luminance</numerusform>
         </translation>
     </message>
 </context>
@@ -851,7 +851,7 @@ Options:
     <message numerus="yes">
         <source>系列の %n 試行はすべて記録されました。控えてあった試行を %1 に書き込みました</source>
         <translation>
-            <numerusform>The series&apos; %n trial is recorded. The trials that were kept aside are written to %1</numerusform>
+            <numerusform>The series&apos; only trial is recorded. The trial that was kept aside is written to %1</numerusform>
             <numerusform>All %n trials of the series are recorded. The trials that were kept aside are written to %1</numerusform>
         </translation>
     </message>
@@ -868,7 +868,7 @@ Options:
     </message>
     <message>
         <source>置き換える(&amp;O)</source>
-        <translation>&amp;Overwrite</translation>
+        <translation>&amp;Replace</translation>
     </message>
     <message>
         <source>やめる</source>
@@ -974,7 +974,7 @@ Options:
     </message>
     <message>
         <source>%1 行目の列の数が %2 です（見出しは %3 列です）</source>
-        <translation>line %1 has %2 columns (the header has %3)</translation>
+        <translation>the number of cells on line %1 is %2, not the header&apos;s %3</translation>
     </message>
     <message>
         <source>ファイル %1 を読めません: %2</source>
@@ -1161,7 +1161,7 @@ Options:
     </message>
     <message>
         <source>ファイル %1 には、いま動いている別の lightness が記録しています</source>
-        <translation>Another lightness running now records into file %1</translation>
+        <translation>Another lightness, running now, is recording into file %1</translation>
     </message>
     <message>
         <source>ファイルが見つかりません</source>
@@ -1299,7 +1299,7 @@ Options:
     <message numerus="yes">
         <source>（その前の %n 試行は %1 に書き込みました）</source>
         <translation>
-            <numerusform> (the %n trial before is written to %1)</numerusform>
+            <numerusform> (the one trial before is written to %1)</numerusform>
             <numerusform> (the %n trials before are written to %1)</numerusform>
         </translation>
     </message>
@@ -1364,7 +1364,7 @@ Options:
     <message numerus="yes">
         <source>系列の %n 試行はすべて記録されています</source>
         <translation>
-            <numerusform>the series&apos; %n trial is recorded already</numerusform>
+            <numerusform>the series&apos; only trial is recorded already</numerusform>
             <numerusform>all %n trials of the series are recorded already</numerusform>
         </translation>
     </message>

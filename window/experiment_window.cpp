@@ -23,11 +23,32 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
+
+namespace {
+
+// A button too narrow for its caption widens about its centre until the caption fits within its
+// frame, a pixel clear of it on either side.
+void widenToItsCaption(QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const int frame =
+        button->width() -
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + frame + 2;
+    if (needed > button->width())
+        button->setGeometry(button->x() - (needed - button->width()) / 2, button->y(), needed,
+                            button->height());
+}
+
+} // namespace
 
 ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *parent)
     : QWidget(parent), m_recorder(recorder), m_series(series)
@@ -47,6 +68,10 @@ ExperimentWindow::ExperimentWindow(Recorder *recorder, Series *series, QWidget *
         if (translation && namesTheFieldToItsRight(label))
             label->move(right - label->width() + 1, label->y());
     }
+    // The save button's square shows what fits of its Japanese caption, as it always has; a
+    // translation's caption, a word, is shown whole.
+    if (translation)
+        widenToItsCaption(ui.saveButton);
     ui.closeButton->setIcon(closeGlyph());
     ui.savePathField->setText(defaultStimulusPath());
     ui.savePathField->home(false); // show a path from its beginning, like every other field
