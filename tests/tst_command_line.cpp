@@ -420,9 +420,10 @@ void TestCommandLine::languageIsChosen()
     program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), arguments);
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitCode(), status);
-    // UTF-8 on Linux, the system's code page on Windows.
+    // UTF-8 on Linux; on Windows the system's code page, its lines ending in CR LF.
     const QString output = QString::fromLocal8Bit(status == 0 ? program.readAllStandardOutput()
-                                                              : program.readAllStandardError());
+                                                              : program.readAllStandardError())
+                               .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QVERIFY2(output.startsWith(said), qPrintable(output));
 }
 
