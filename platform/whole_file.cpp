@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
 #include <filesystem>
 #include <system_error>
@@ -63,6 +64,16 @@ void renameOver(const QString &temporary, const QString &path, Flush flush = Flu
 {
     std::error_code error;
     std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
+#ifdef Q_OS_WIN
+    // Windows keeps a file from being replaced while any program has it open, even one that reads
+    // it for a moment (another room's lightness reading the dataset's participants, say): tried
+    // again for a little while. A file held for longer (open in a spreadsheet) fails as before.
+    for (int attempt = 0; error == std::errc::permission_denied && attempt < 25; ++attempt) {
+        QThread::msleep(10);
+        error.clear();
+        std::filesystem::rename(temporary.toStdU16String(), path.toStdU16String(), error);
+    }
+#endif
     if (!error) {
         if (flush == Flush::Now)
             syncFolder(QFileInfo(path).absolutePath());

@@ -1,13 +1,20 @@
 // The system's own file calls, the one place where Linux and Windows differ: which file a path or
-// an open file is, locking against other programs, reserving room and flushing. The same test runs
+// an open file is, locking against other programs, reserving room and flushing; and a file
+// replaced whole while another program reads it. The same test runs
 // on both, so that each system's branch keeps the promises the rest of the program relies on.
 
 #include "platform/disk.h"
+#include "platform/failure.h"
+#include "platform/whole_file.h"
 #include "tests/file_contents.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 class TestDisk : public QObject
 {
@@ -23,6 +30,7 @@ private slots:
     void reservingKeepsTheFileSize_data();
     void reservingKeepsTheFileSize();
     void flushedBytesAreInTheFile();
+    void aFileReadForAMomentIsStillReplaced();
 
 private:
     [[nodiscard]] QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -147,6 +155,36 @@ void TestDisk::flushedBytesAreInTheFile()
     QVERIFY(syncToDisk(file));
     // Read through another opening while the writer still holds it.
     QCOMPARE(readFile(file.fileName()), QByteArray("a row\n"));
+}
+
+void TestDisk::aFileReadForAMomentIsStillReplaced()
+{
+    const QString table = makeFile(QStringLiteral("participants.tsv"), "participant_id\nsub-P01\n");
+    QFile reader(table);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    // Another program reads the file and lets it go a moment later; meanwhile it is replaced.
+    std::thread lettingGo([&reader] {
+        QThread::msleep(50);
+        reader.close();
+    });
+    try {
+        replaceWholeFile(table, "participant_id\nsub-P01\nsub-P02\n");
+    } catch (const Failure &failure) {
+        lettingGo.join();
+        QFAIL(qPrintable(failure.message()));
+    }
+    lettingGo.join();
+    QCOMPARE(readFile(table), QByteArray("participant_id\nsub-P01\nsub-P02\n"));
+#ifdef Q_OS_WIN
+    // Held for longer, as a spreadsheet holds it: said, soon, and the file is as it was.
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY_THROWS_EXCEPTION(Failure, replaceWholeFile(table, "participant_id\n"));
+    QVERIFY(waited.elapsed() < 2000);
+    reader.close();
+    QCOMPARE(readFile(table), QByteArray("participant_id\nsub-P01\nsub-P02\n"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDisk)
