@@ -248,10 +248,18 @@ echo "  ran in $((SECONDS - started)) s"
 echo "The installer, run silently"
 installed="$WINEPREFIX/drive_c/Program Files/lightness"
 rm -rf "$installed" "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/明るさの対比実験"
-xvfb-run --auto-servernum wine "$(echo build-windows/lightness-*.exe)" /S
+LC_ALL=ja_JP.UTF-8 xvfb-run --auto-servernum wine "$(echo build-windows/lightness-*.exe)" /S
 shortcut=$(find "$WINEPREFIX/drive_c" -name '明るさの対比実験.lnk' | head -n 1)
 [ -n "$shortcut" ] || { echo "no Start-menu entry named 明るさの対比実験" >&2; exit 1; }
 echo "  Start menu: ${shortcut#"$WINEPREFIX/"}"
+# On an English Windows (a Windows of its own, made for this and removed), the entry is English.
+english=$(mktemp -d)
+LC_ALL=C.UTF-8 WINEPREFIX=$english xvfb-run --auto-servernum sh -c \
+    "wineboot --init > /dev/null 2>&1; wine $(echo build-windows/lightness-*.exe) /S; wineserver -w"
+shortcut=$(find "$english/drive_c" -name 'Lightness contrast.lnk' | head -n 1)
+rm -rf "$english"
+[ -n "$shortcut" ] || { echo "no Start-menu entry named Lightness contrast on an English Windows" >&2; exit 1; }
+echo "  Start menu on an English Windows: ${shortcut#"$english/"}"
 version=$(xvfb-run --auto-servernum wine "$installed/lightness.exe" --version)
 [ "${version%$'\r'}" = "lightness 1.0" ] || { echo "the installed program said: $version" >&2; exit 1; }
 echo "  the installed program starts: $version"

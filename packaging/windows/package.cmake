@@ -31,8 +31,23 @@ install(CODE "
 
 set(CPACK_SYSTEM_NAME windows-x64)
 set(CPACK_GENERATOR ZIP NSIS)
-# The Start menu's entry, and the program the installer offers to start when it is done.
-set(CPACK_PACKAGE_EXECUTABLES lightness "明るさの対比実験")
+# The Start menu's entry in the language of the Windows it is installed on: Japanese on a Japanese
+# Windows, English elsewhere (the program itself follows the user's language the same way). NSIS
+# sets $LANGUAGE from the user's language among the installer's own, Japanese among them. The
+# uninstaller removes whichever stands. (Written here rather than by CPACK_PACKAGE_EXECUTABLES,
+# which knows one name only; the backslashes pass through two configure steps.)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "
+  StrCmp $LANGUAGE 1041 0 lightnessInEnglish
+    CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\明るさの対比実験.lnk' '$INSTDIR\\lightness.exe'
+    Goto lightnessNamed
+  lightnessInEnglish:
+    CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Lightness contrast.lnk' '$INSTDIR\\lightness.exe'
+  lightnessNamed:
+")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "
+  Delete '$SMPROGRAMS\\$MUI_TEMP\\明るさの対比実験.lnk'
+  Delete '$SMPROGRAMS\\$MUI_TEMP\\Lightness contrast.lnk'
+")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_DISPLAY_NAME "明るさの対比実験")
 set(CPACK_NSIS_PACKAGE_NAME "明るさの対比実験")
