@@ -177,6 +177,27 @@ void ObserverView::compareWithScreen(const QImage &shownOnScreen, const QRect &a
     }
 }
 
+bool ObserverView::takes(int key) const
+{
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        return true;
+    return m_paced && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
+                       key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+}
+
+bool ObserverView::event(QEvent *event)
+{
+    // A key the view takes is never a shortcut: saying so at once spares each of the observer's
+    // steps Qt's search through the program's shortcuts (some 15 microseconds, more for a trial's
+    // first key, when that code has gone cold).
+    if (event->type() == QEvent::ShortcutOverride &&
+        takes(static_cast<QKeyEvent *>(event)->key())) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ObserverView::forward(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)

@@ -57,6 +57,7 @@ signals:
     void enterPressed();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -65,6 +66,7 @@ private:
     enum class Showing { Stimuli, Background, Text };
 
     [[nodiscard]] ShownRaster shown(const ImageControl *image) const;
+    [[nodiscard]] bool takes(int key) const;
     void forward(QKeyEvent *event);
     void setShowing(Showing showing);
     void paintText(QPainter &painter) const;

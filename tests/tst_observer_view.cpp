@@ -31,6 +31,8 @@ private slots:
     void followsTheWindowAndStepsTheComparison();
     void aFailureIsShownOverTheExperimentersWindow();
     void whenItsScreenGoesAwayItClosesAndSaysSoOnce();
+    void aKeyItTakesIsNoShortcut_data();
+    void aKeyItTakesIsNoShortcut();
     void onlyTheStimuliAreRepaintedAsTheyComeAndGo_data();
     void onlyTheStimuliAreRepaintedAsTheyComeAndGo();
     void theInstructionIsShownWhole_data();
@@ -121,6 +123,34 @@ void TestObserverView::whenItsScreenGoesAwayItClosesAndSaysSoOnce()
     QTest::mouseClick(m_window->ui.nextTrialButton, Qt::LeftButton);
     QCOMPARE(m_window->ui.comparisonField->text(), QStringLiteral("50"));
     QCOMPARE(screenLostBoxes().size(), 1);
+}
+
+void TestObserverView::aKeyItTakesIsNoShortcut_data()
+{
+    QTest::addColumn<bool>("paced");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("up") << false << int(Qt::Key_Up) << true;
+    QTest::newRow("down") << false << int(Qt::Key_Down) << true;
+    QTest::newRow("page up, not paced") << false << int(Qt::Key_PageUp) << false;
+    QTest::newRow("return, not paced") << false << int(Qt::Key_Return) << false;
+    QTest::newRow("page down, paced") << true << int(Qt::Key_PageDown) << true;
+    QTest::newRow("return, paced") << true << int(Qt::Key_Return) << true;
+    QTest::newRow("space, paced") << true << int(Qt::Key_Space) << true;
+    QTest::newRow("a digit, paced") << true << int(Qt::Key_7) << false;
+}
+
+void TestObserverView::aKeyItTakesIsNoShortcut()
+{
+    QFETCH(bool, paced);
+    QFETCH(int, key);
+    QFETCH(bool, taken);
+    m_view->setPaced(paced);
+    // Qt asks the focused widget first; a key it overrides is never looked up among shortcuts.
+    QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier);
+    override.ignore();
+    QCoreApplication::sendEvent(m_view, &override);
+    QCOMPARE(override.isAccepted(), taken);
 }
 
 void TestObserverView::onlyTheStimuliAreRepaintedAsTheyComeAndGo_data()
