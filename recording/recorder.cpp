@@ -94,11 +94,15 @@ void Recorder::trialStarted(const TrialStart &start)
 
 void Recorder::windowShown()
 {
-    if (m_flushedAfterStart)
+    if (m_onTheScreen)
         return;
-    m_flushedAfterStart = true;
-    m_files.flush();
-    bringDerivedFilesUpToDate();
+    m_onTheScreen = true;
+    if (!m_flushedAfterStart) {
+        m_flushedAfterStart = true;
+        m_files.flush();
+        bringDerivedFilesUpToDate();
+    }
+    emit onTheScreen();
 }
 
 void Recorder::trialShown()
