@@ -41,7 +41,7 @@ void print(FILE *stream, const QString &text)
 }
 
 // Said twice where a screen shows it: the program may have been started from a desktop menu.
-void tell(const QString &message)
+void tellBeforeTheWindow(const QString &message)
 {
     print(stderr, message + u'\n');
     if (windowsAreSeen())
@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
         ShutdownSignals endOnSignal;
         QObject::connect(&endOnSignal, &ShutdownSignals::received, &endOnSignal,
                          [] { QCoreApplication::exit(0); });
-        tell(failure.message());
+        tellBeforeTheWindow(failure.message());
         return 2;
     }
 
@@ -235,29 +235,21 @@ int main(int argc, char *argv[])
                 resumption ? &resumption->run : nullptr, commandLine.observerScreen.has_value(),
                 luminance, pacedInterval);
         } catch (const Failure &failure) {
-            tell(failure.message());
+            tellBeforeTheWindow(failure.message());
             return 1;
         }
-        // Once the run is there, never before: a start that fails adds nobody. And once the
-        // window shows the first trial: the row is no condition of the start (where it cannot be
-        // written the recording goes on), and its two flushes to the disk held the window back by
-        // 4 ms. A program ended before then leaves the row to the next start, as any row left out.
+        // Once the run is there, never before: a start that fails adds nobody.
         if (commandLine.dataset) {
-            const auto addRow = [root = commandLine.dataset->root, observer = recording.observer] {
-                try {
-                    addParticipant(root, observer);
-                } catch (const Failure &failure) {
-                    tell(translated("Main",
-                                    "参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこの"
-                                    "まま続けます（このデータセットに次に記録を始めるとき、どの観察"
-                                    "者でも書き加えます）")
-                             .arg(observer, failure.message()));
-                }
-            };
-            if (resumption && resumption->complete)
-                addRow();
-            else
-                QObject::connect(recorder.get(), &Recorder::onTheScreen, recorder.get(), addRow);
+            try {
+                addParticipant(commandLine.dataset->root, recording.observer);
+            } catch (const Failure &failure) {
+                tellBeforeTheWindow(
+                    translated("Main",
+                               "参加者 sub-%1 を参加者の表に書き加えられません: %2。記録はこの"
+                               "まま続けます（このデータセットに次に記録を始めるとき、どの観察者"
+                               "でも書き加えます）")
+                        .arg(recording.observer, failure.message()));
+            }
         }
         tellOnStandardError(*recorder);
         // Every trial was recorded, some only in the home folder: they are in the results now.
@@ -265,11 +257,11 @@ int main(int argc, char *argv[])
             QObject::connect(recorder.get(), &Recorder::problem, &ErrorBox::show);
             QObject::connect(recorder.get(), &Recorder::rowsLostAtEnd, &ErrorBox::show);
             recorder->finish(TrialEnd::Close);
-            tell(translated("Main",
-                            "系列の %n 試行はすべて記録されました。控えてあった"
-                            "試行を %1 に書き込みました",
-                            nullptr, int(series->trials().size()))
-                     .arg(recorder->resultsPath()));
+            tellBeforeTheWindow(translated("Main",
+                                           "系列の %n 試行はすべて記録されました。控えてあった"
+                                           "試行を %1 に書き込みました",
+                                           nullptr, int(series->trials().size()))
+                                    .arg(recorder->resultsPath()));
             return 0;
         }
     }

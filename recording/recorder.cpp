@@ -94,15 +94,11 @@ void Recorder::trialStarted(const TrialStart &start)
 
 void Recorder::windowShown()
 {
-    if (m_onTheScreen)
+    if (m_flushedAfterStart)
         return;
-    m_onTheScreen = true;
-    if (!m_flushedAfterStart) {
-        m_flushedAfterStart = true;
-        m_files.flush();
-        bringDerivedFilesUpToDate();
-    }
-    emit onTheScreen();
+    m_flushedAfterStart = true;
+    m_files.flush();
+    bringDerivedFilesUpToDate();
 }
 
 void Recorder::trialShown()

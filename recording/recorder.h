@@ -43,7 +43,7 @@ public:
              std::optional<int> pacedInterval = std::nullopt, QObject *parent = nullptr);
 
     // The window is on the screen: a new run's files, written before it, are flushed to the disk
-    // now (once), before the first row can exist; then onTheScreen() says so.
+    // now (once), before the first row can exist.
     void windowShown();
     void trialStarted(const TrialStart &start);
     // The trial's stimuli have been handed to the display server, on the screen the observer sees:
@@ -102,9 +102,6 @@ signals:
     void problem(const QString &message);
     // Rows that could be written nowhere, said at the session's end.
     void rowsLostAtEnd(const QString &message);
-    // The window shows the first trial and the run's files are on the disk: what can wait for
-    // the window goes now. Once.
-    void onTheScreen();
 
 private:
     [[nodiscard]] QJsonObject sidecar();
@@ -130,5 +127,4 @@ private:
     bool m_finished = false;
     bool m_rowsLost = false;
     bool m_flushedAfterStart = true;
-    bool m_onTheScreen = false;
 };

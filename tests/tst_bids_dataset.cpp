@@ -32,7 +32,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,7 +40,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <optional>
 #include <tuple>
 
 namespace {
@@ -157,19 +155,15 @@ private slots:
     void aStartThatFailsForRoomLeavesNoRun_data();
     void aStartThatFailsForRoomLeavesNoRun();
     void resumeGoesOnInTheDataset();
-    void theObserversRowWaitsForTheWindow_data();
-    void theObserversRowWaitsForTheWindow();
     void waitingRowsAreTakenBackInTheDataset();
     void reportOfTheDatasetIsThatOfTheSameRunsRecorded();
 
 private:
     // Records a run as the program does in a dataset: the dataset's own files first, the run,
-    // then, once the window shows the first trial, the observer's row.
+    // then the observer's row.
     void startInDataset(const QString &root, const QString &who = observer,
                         const QString &when = session, const RecordedRun *resumed = nullptr);
-    // Starts the run and waits until its window shows the first trial; `onTheScreen` runs then.
-    void startRecording(const RecordingSettings &settings, const RecordedRun *resumed = nullptr,
-                        const std::function<void()> &onTheScreen = {});
+    void startRecording(const RecordingSettings &settings, const RecordedRun *resumed = nullptr);
     // Trials of these settings: the comparison moved by each number of steps, up or down, then
     // the next trial; "d" switches to the descending order instead.
     void trials(const QStringList &steps);
@@ -210,18 +204,13 @@ void TestBidsDataset::cleanup()
     ErrorBox::setPresenterForTesting({});
 }
 
-void TestBidsDataset::startRecording(const RecordingSettings &settings, const RecordedRun *resumed,
-                                     const std::function<void()> &onTheScreen)
+void TestBidsDataset::startRecording(const RecordingSettings &settings, const RecordedRun *resumed)
 {
     m_recorder = std::make_unique<Recorder>(settings, QGuiApplication::primaryScreen(),
                                             std::nullopt, resumed);
-    QSignalSpy shown(m_recorder.get(), &Recorder::onTheScreen);
-    if (onTheScreen)
-        connect(m_recorder.get(), &Recorder::onTheScreen, m_recorder.get(), onTheScreen);
     m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QTRY_COMPARE(shown.count(), 1);
 }
 
 void TestBidsDataset::startInDataset(const QString &root, const QString &who, const QString &when,
@@ -229,13 +218,8 @@ void TestBidsDataset::startInDataset(const QString &root, const QString &who, co
 {
     RecordingSettings settings = inDataset(root, who, when);
     settings.inherited = prepareDataset({root, {}});
-    startRecording(settings, resumed, [this, root, who] {
-        try {
-            addParticipant(root, who);
-        } catch (const Failure &failure) {
-            m_errors << failure.message();
-        }
-    });
+    startRecording(settings, resumed);
+    addParticipant(root, who);
 }
 
 void TestBidsDataset::trials(const QStringList &steps)
@@ -862,46 +846,6 @@ void TestBidsDataset::resumeGoesOnInTheDataset()
     QCOMPARE(sidecar.value(QStringLiteral("Resumed")).toArray().size(), 1);
     QVERIFY(!sidecar.contains(QStringLiteral("trial")));
     QCOMPARE(readFile(participantsPath(root)), QByteArray("participant_id\nsub-P01\n"));
-}
-
-void TestBidsDataset::theObserversRowWaitsForTheWindow_data()
-{
-    QTest::addColumn<bool>("resumed");
-    QTest::newRow("a new run") << false;
-    QTest::newRow("a resumed run") << true;
-}
-
-void TestBidsDataset::theObserversRowWaitsForTheWindow()
-{
-    // Not before the window shows the first trial, whose frame its flushes would hold back; a
-    // resumed run's start adds it too, where the table lacks it.
-    QFETCH(bool, resumed);
-    const QString root = m_folder->filePath(QStringLiteral("study"));
-    std::optional<RecordedRun> run;
-    if (resumed) {
-        startInDataset(root);
-        trials({"1"});
-        stop();
-        writeFile(participantsPath(root), emptyParticipants());
-        run = readNewestRun(inDataset(root), tsvHeader());
-    }
-    RecordingSettings settings = inDataset(root);
-    settings.inherited = prepareDataset({root, {}});
-    m_recorder = std::make_unique<Recorder>(settings, QGuiApplication::primaryScreen(),
-                                            std::nullopt, run ? &*run : nullptr);
-    int added = 0;
-    connect(m_recorder.get(), &Recorder::onTheScreen, m_recorder.get(), [&root, &added] {
-        ++added;
-        addParticipant(root, observer);
-    });
-    m_window = std::make_unique<ExperimentWindow>(m_recorder.get());
-    QCoreApplication::processEvents();
-    QCOMPARE(readFile(participantsPath(root)), emptyParticipants());
-    m_window->show();
-    QTRY_COMPARE(readFile(participantsPath(root)), QByteArray("participant_id\nsub-P01\n"));
-    // Once: later trials add nothing.
-    trials({"1", "2"});
-    QCOMPARE(added, 1);
 }
 
 void TestBidsDataset::waitingRowsAreTakenBackInTheDataset()
