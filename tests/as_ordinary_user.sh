@@ -11,9 +11,19 @@ fi
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 chmod 755 "$root"
-# A copy the ordinary user may run, wherever the build folder is.
+# A copy the ordinary user may run, wherever the build folder is; likewise the program and the
+# fixtures that the test is given in LIGHTNESS_PROGRAM and LIGHTNESS_FIXTURES: a clone in root's
+# home is out of the ordinary user's reach.
 cp "$1" "$root/test"
 shift
+if [ -n "${LIGHTNESS_PROGRAM:-}" ]; then
+    cp "$LIGHTNESS_PROGRAM" "$root/lightness"
+    export LIGHTNESS_PROGRAM="$root/lightness"
+fi
+if [ -n "${LIGHTNESS_FIXTURES:-}" ]; then
+    cp -R "$LIGHTNESS_FIXTURES" "$root/fixtures"
+    export LIGHTNESS_FIXTURES="$root/fixtures"
+fi
 mkdir "$root/home"
 chown 65534:65534 "$root/home"
 mkdir -m 1777 "$root/sticky"

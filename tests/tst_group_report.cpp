@@ -26,7 +26,13 @@
 
 namespace {
 
-const QString fixtures = QStringLiteral(LIGHTNESS_TESTS_DIR "/report_fixtures");
+// The build's program and the fixtures, or the copies that as_ordinary_user.sh names: the ordinary
+// user may not reach the build and source folders (a clone in root's home, whose folder is root's
+// alone).
+const QString programFile =
+    qEnvironmentVariable("LIGHTNESS_PROGRAM", QStringLiteral(LIGHTNESS_EXECUTABLE));
+const QString fixtures = qEnvironmentVariable(
+    "LIGHTNESS_FIXTURES", QStringLiteral(LIGHTNESS_TESTS_DIR "/report_fixtures"));
 const QStringList reportFiles{
     QStringLiteral("group_summary.tsv"), QStringLiteral("group_summary.json"),
     QStringLiteral("group_summary.svg"), QStringLiteral("group_summary.png")};
@@ -48,7 +54,7 @@ Outcome report(const QStringList &arguments)
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LIGHTNESS_EXECUTABLE), arguments);
+    program.start(programFile, arguments);
     Outcome outcome;
     if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
         return outcome;
@@ -464,7 +470,7 @@ void TestGroupReport::endlessLineIsLeftOutWithoutHoldingIt()
                             "ended = subprocess.run(sys.argv[1:], capture_output=True)\n"
                             "sys.stderr.buffer.write(ended.stderr)\n"
                             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)"),
-             QStringLiteral(LIGHTNESS_EXECUTABLE), QStringLiteral("--report"), folder});
+             programFile, QStringLiteral("--report"), folder});
         python.waitForFinished(120000);
         *errors = QString::fromLocal8Bit(python.readAllStandardError());
         return python.readAllStandardOutput().trimmed().toLongLong(); // KiB
