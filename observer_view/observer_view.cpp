@@ -20,6 +20,23 @@ constexpr int gap = 24;
 // The stimulus size before the first drawing makes its raster.
 constexpr QSize stimulusSize(400, 400);
 
+// The keys the view handles: the comparison's steps always, and in a paced session the observer's
+// answer and the large steps.
+bool isStep(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool isAnswer(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+bool isLargeStep(int key)
+{
+    return key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
 } // namespace
 
 ObserverView::ObserverView(const ImageControl *test, const ImageControl *comparison,
@@ -179,10 +196,7 @@ void ObserverView::compareWithScreen(const QImage &shownOnScreen, const QRect &a
 
 bool ObserverView::takes(int key) const
 {
-    if (key == Qt::Key_Up || key == Qt::Key_Down)
-        return true;
-    return m_paced && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space ||
-                       key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+    return isStep(key) || (m_paced && (isAnswer(key) || isLargeStep(key)));
 }
 
 bool ObserverView::event(QEvent *event)
@@ -200,7 +214,7 @@ bool ObserverView::event(QEvent *event)
 
 void ObserverView::forward(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
+    if (!isStep(event->key()))
         return; // no other key of the observer's does anything
     if (m_paced && m_showing != Showing::Stimuli)
         return;
@@ -213,7 +227,7 @@ void ObserverView::keyPressEvent(QKeyEvent *event)
 {
     if (m_paced) {
         const int key = event->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (isAnswer(key)) {
             // A key held down repeats: the X server sends each repeat as a release and a press at
             // the same moment, which Qt does not always mark. Only a press of a key that was let
             // go before is the observer's answer.
@@ -223,7 +237,7 @@ void ObserverView::keyPressEvent(QKeyEvent *event)
                 emit enterPressed();
             return;
         }
-        if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && m_showing == Showing::Stimuli) {
+        if (isLargeStep(key) && m_showing == Showing::Stimuli) {
             m_comparisonField->step(key == Qt::Key_PageUp ? 10 : -10);
             return;
         }
